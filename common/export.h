@@ -1,0 +1,3 @@
+#pragma once
+
+#define ZV_COMMON_API __attribute__((visibility("default")))

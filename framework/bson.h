@@ -1,0 +1,6 @@
+#pragma once
+// The BSON dependency under the names the library uses.
+
+#include <mongo/bson/bson.h>
+
+#include "framework/bson_fwd.h"

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+
+#include "framework/bson_fwd.h"
+#include "framework/export.h"
+
+namespace zelvane {
+
+// Largest document the BSON dependency accepts (16 MiB + 16 KiB).
+const std::size_t kMaxDocumentSize = 16 * 1024 * 1024 + 16 * 1024;
+// Deepest nesting of documents and arrays accepted from outside.
+const int kMaxDocumentDepth = 100;
+
+// Checks that [data, data + size) holds exactly one well-formed BSON document:
+// its length prefix equals size, every element lies inside its document, every
+// string and key is terminated, no type is unknown, nesting stays within
+// kMaxDocumentDepth. Raises bson::assertion with a message that says what is
+// wrong and where; reads nothing outside the buffer. Text is not required to
+// be UTF-8 and a boolean byte other than 0 or 1 is accepted.
+ZV_FRAMEWORK_API void validateDocument(const char* data, std::size_t size);
+
+}  // namespace zelvane

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <iosfwd>
+#include <map>
+#include <string>
+
+#include <boost/shared_ptr.hpp>
+
+#include "framework/bson_fwd.h"
+#include "framework/export.h"
+
+namespace zelvane {
+
+class FieldDes;
+class StructDes;
+
+// Base of every message. It knows nothing of the members of its subclasses:
+// all field work goes through the parsers of the descriptor that
+// getStructDes() returns.
+class ZV_FRAMEWORK_API IData {
+public:
+    IData();
+    // Copies the base text and nothing else of the framework's state.
+    IData(const IData& other);
+    virtual ~IData();
+
+    virtual const StructDes& getStructDes() const = 0;
+    virtual boost::shared_ptr<IData> copy() const = 0;
+    virtual std::ostringstream& toStream(std::ostringstream& os) const = 0;
+    virtual std::ostringstream& toLogStream(std::ostringstream& os) const = 0;
+    // Named form of the fields, appended to a caller's builder.
+    virtual void appendElementsWithNoTypeIdWithBson(bson::BSONObjBuilder& builder) const;
+    // A document of the named form led by the struct id under "_typeId".
+    virtual bson::BSONObj toBsonWithBson() const;
+    // Member offset of a registered field, or -1 for an unknown field id.
+    virtual int getOffset(int fieldId) const;
+    // True when other is a message of the same type whose every registered
+    // field equals this one's.
+    virtual bool isEqual(const IData* other) const;
+
+    // Makes every registered field equal to other's. Other must be a message
+    // of the same type; anything else raises std::invalid_argument.
+    void assign(const IData* other);
+
+    // Named form (keyed by field name) and compact form (keyed by position,
+    // fields at their default left out).
+    void appendElements(bson::BSONObjBuilder& builder) const;
+    void appendElements_v2(bson::BSONObjBuilder& builder) const;
+
+    // Fill from a document. Field names and compact keys are both understood:
+    // an embedded record inherits the form of the document around it, and the
+    // two kinds of key cannot be confused (a name never starts with a digit).
+    // Unknown keys are skipped. The document must be well formed: bytes from
+    // outside go through validateDocument() first.
+    void bsonValueFromObj(const bson::BSONObj& obj);
+    void bsonValueFromObj_v1(bson::BSONObjIterator& it);
+    void bsonValueFromObj_v2(bson::BSONObjIterator& it);
+
+    const std::map<int, FieldDes>& getFieldDes() const;
+
+    const std::string& baseText() const { return m_baseText; }
+    void setBaseText(const std::string& text) { m_baseText = text; }
+
+protected:
+    IData& operator=(const IData&) = default;
+
+private:
+    void fillFrom(bson::BSONObjIterator& it);
+
+    std::string m_baseText;
+};
+
+}  // namespace zelvane

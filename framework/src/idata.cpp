@@ -1,0 +1,134 @@
+#include "framework/idata.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "framework/bson.h"
+#include "framework/struct_des.h"
+
+namespace zelvane {
+
+namespace {
+
+// A compact key is the decimal position of a field: digits only, no sign, no
+// leading zero. Anything else, or a position past the last field, is no key
+// of this type.
+bool parseCompactKey(const char* key, std::size_t fieldCount, std::size_t& pos) {
+    if (key[0] == '0') {
+        pos = 0;
+        return key[1] == '\0' && fieldCount > 0;
+    }
+    std::size_t value = 0;
+    for (const char* p = key; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        value = value * 10 + static_cast<std::size_t>(*p - '0');
+        if (value >= fieldCount) return false;
+    }
+    pos = value;
+    return true;
+}
+
+bool sameName(const std::string& name, const char* key, std::size_t keyLength) {
+    return name.size() == keyLength && std::memcmp(name.data(), key, keyLength) == 0;
+}
+
+}  // namespace
+
+IData::IData() {}
+
+IData::IData(const IData& other) : m_baseText(other.m_baseText) {}
+
+IData::~IData() {}
+
+void IData::appendElementsWithNoTypeIdWithBson(bson::BSONObjBuilder& builder) const {
+    appendElements(builder);
+}
+
+bson::BSONObj IData::toBsonWithBson() const {
+    bson::BSONObjBuilder builder;
+    builder.append("_typeId", getStructDes().structId());
+    appendElements(builder);
+    return builder.obj();
+}
+
+int IData::getOffset(int fieldId) const {
+    const FieldDes* field = getStructDes().findField(fieldId);
+    return field ? field->offset() : -1;
+}
+
+bool IData::isEqual(const IData* other) const {
+    if (other == nullptr) return false;
+    const StructDes& desc = getStructDes();
+    if (&desc != &other->getStructDes()) return false;
+    const std::vector<FieldDes>& fields = desc.fieldList();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!fields[i].parser()->isEqual(this, other)) return false;
+    }
+    return true;
+}
+
+void IData::assign(const IData* other) {
+    if (other == this) return;
+    if (other == nullptr) throw std::invalid_argument("IData::assign: no source message");
+    const StructDes& desc = getStructDes();
+    if (&desc != &other->getStructDes()) {
+        throw std::invalid_argument("IData::assign: the source is a message of another type");
+    }
+    const std::vector<FieldDes>& fields = desc.fieldList();
+    for (std::size_t i = 0; i < fields.size(); ++i) fields[i].parser()->assign(this, other);
+}
+
+void IData::appendElements(bson::BSONObjBuilder& builder) const {
+    const std::vector<FieldDes>& fields = getStructDes().fieldList();
+    for (std::size_t i = 0; i < fields.size(); ++i) fields[i].parser()->toBson(builder, this);
+}
+
+void IData::appendElements_v2(bson::BSONObjBuilder& builder) const {
+    const bool force = false;
+    const std::vector<FieldDes>& fields = getStructDes().fieldList();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        fields[i].parser()->toBsonIfChanged(builder, this, force);
+    }
+}
+
+void IData::bsonValueFromObj(const bson::BSONObj& obj) {
+    bson::BSONObjIterator it(obj);
+    fillFrom(it);
+}
+
+void IData::bsonValueFromObj_v1(bson::BSONObjIterator& it) { fillFrom(it); }
+
+void IData::bsonValueFromObj_v2(bson::BSONObjIterator& it) { fillFrom(it); }
+
+const std::map<int, FieldDes>& IData::getFieldDes() const { return getStructDes().fields(); }
+
+// One pass over the elements. Documents written by the library come in field
+// order, so the next field is tried first; other names go through the index,
+// compact keys are parsed to a position.
+void IData::fillFrom(bson::BSONObjIterator& it) {
+    const StructDes& desc = getStructDes();
+    const std::vector<FieldDes>& fields = desc.fieldList();
+    const std::size_t count = fields.size();
+    std::size_t cursor = 0;
+    while (it.more()) {
+        const bson::BSONElement element = it.next();
+        const char* key = element.fieldName();
+        std::size_t pos;
+        if (key[0] >= '0' && key[0] <= '9') {
+            if (!parseCompactKey(key, count, pos)) continue;
+        } else {
+            const std::size_t length = static_cast<std::size_t>(element.fieldNameSize() - 1);
+            if (cursor < count && sameName(fields[cursor].fieldName(), key, length)) {
+                pos = cursor;
+            } else {
+                const int found = desc.indexOfName(std::string_view(key, length));
+                if (found < 0) continue;
+                pos = static_cast<std::size_t>(found);
+            }
+        }
+        fields[pos].parser()->fromBson(this, element);
+        cursor = pos + 1;
+    }
+}
+
+}  // namespace zelvane

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "framework/bson_fwd.h"
+#include "framework/data_creator.h"
+#include "framework/export.h"
+#include "framework/struct_des.h"
+
+namespace zelvane {
+
+class IData;
+
+enum class DocumentForm { Named, Compact };
+
+// Registry of message types by struct id.
+//
+// Registration happens once, from one thread, before any concurrent use;
+// afterwards the registry is only read, so lookups take no lock.
+class ZV_FRAMEWORK_API TypeManager {
+public:
+    static TypeManager* instance();
+
+    // Keeps a copy of the descriptor and the creator under the struct id. A
+    // struct id that is already registered keeps its first registration, so
+    // references handed out earlier stay valid.
+    void registerType(const StructDes& desc, boost::shared_ptr<IDataCreator> creator);
+
+    // The registered descriptor, or null.
+    const StructDes* findType(int structId) const;
+    // The registered creator, or an empty pointer.
+    boost::shared_ptr<IDataCreator> findCreator(int structId) const;
+    // Registered struct ids, ascending.
+    std::vector<int> structIds() const;
+
+    // A default message, or an empty pointer for an unknown struct id.
+    boost::shared_ptr<IData> create(int structId) const;
+    // A message filled from a well-formed document; empty for an unknown id.
+    boost::shared_ptr<IData> createFromBson(int structId, const bson::BSONObj& doc,
+                                            DocumentForm form) const;
+    // A message filled from bytes received from outside. The bytes are
+    // validated first (validateDocument); malformed input raises
+    // bson::assertion. Empty for an unknown id.
+    boost::shared_ptr<IData> createFromBytes(int structId, const char* data, std::size_t size,
+                                             DocumentForm form) const;
+
+private:
+    struct Entry {
+        StructDes desc;
+        boost::shared_ptr<IDataCreator> creator;
+    };
+    TypeManager();
+    TypeManager(const TypeManager&) = delete;
+    TypeManager& operator=(const TypeManager&) = delete;
+
+    std::map<int, Entry> m_types;
+};
+
+}  // namespace zelvane

@@ -1,0 +1,50 @@
+// Row macros of a data dictionary (.def file). No include guard: whoever
+// expands a dictionary defines the row macros it needs, includes this file,
+// the dictionary and then dictionary_rows_end.h.
+//
+// A dictionary lists its types in struct-id order:
+//
+//   ZV_MESSAGE(Class, StructId, KeyForm)     a message class with fields,
+//     ZV_FIELD(Class, FieldId, Type, Name, "description")
+//     ...                                    one row per member, in order,
+//   ZV_END_MESSAGE(Class)
+//   ZV_PUSH(Class, StructId, Base, BaseStructId)
+//                                            a class without fields of its
+//                                            own that carries Base's fields.
+//
+// FieldId is struct id x 100 + field number; descriptions are UTF-8 here and
+// GBK once registered. KeyForm is EmptyKey, AccountKey, DeliveryKey or
+// FundFlowKey. Rows that depart from the general rules say how:
+//
+//   ZV_FIELD_VALID(Class, FieldId, Type, Name, "description", "valid list")
+//   ZV_FIELD_DEFAULT(Class, FieldId, Type, Name, "description", default)
+//   ZV_FIELD_FULL(Class, FieldId, Type, Name, "description", default,
+//                 "valid list", version, flags)     flags: none or one_true
+//
+// Macros the includer leaves undefined expand to nothing, and the short row
+// forms to ZV_FIELD_FULL.
+
+#ifndef ZV_MESSAGE
+#define ZV_MESSAGE(Cls, StructId, KeyForm)
+#endif
+#ifndef ZV_END_MESSAGE
+#define ZV_END_MESSAGE(Cls)
+#endif
+#ifndef ZV_PUSH
+#define ZV_PUSH(Cls, StructId, Base, BaseStructId)
+#endif
+#ifndef ZV_FIELD_FULL
+#define ZV_FIELD_FULL(Cls, FieldId, Type, Name, Desc, Default, Valid, Version, Flags)
+#endif
+#ifndef ZV_FIELD
+#define ZV_FIELD(Cls, FieldId, Type, Name, Desc) \
+    ZV_FIELD_FULL(Cls, FieldId, Type, Name, Desc, ZV_UNSET(Type), ZV_VALID_ALL, 1.0, none)
+#endif
+#ifndef ZV_FIELD_VALID
+#define ZV_FIELD_VALID(Cls, FieldId, Type, Name, Desc, Valid) \
+    ZV_FIELD_FULL(Cls, FieldId, Type, Name, Desc, ZV_UNSET(Type), Valid, 1.0, none)
+#endif
+#ifndef ZV_FIELD_DEFAULT
+#define ZV_FIELD_DEFAULT(Cls, FieldId, Type, Name, Desc, Default) \
+    ZV_FIELD_FULL(Cls, FieldId, Type, Name, Desc, Default, ZV_VALID_ALL, 1.0, none)
+#endif

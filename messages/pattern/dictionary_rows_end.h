@@ -1,0 +1,9 @@
+// Ends a dictionary: the next includer starts from clean row macros.
+
+#undef ZV_MESSAGE
+#undef ZV_END_MESSAGE
+#undef ZV_PUSH
+#undef ZV_FIELD_FULL
+#undef ZV_FIELD
+#undef ZV_FIELD_VALID
+#undef ZV_FIELD_DEFAULT

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include <boost/shared_ptr.hpp>
+
+#include "framework/field_parse.h"
+#include "framework/idata.h"
+#include "messages/pattern/field_codec.h"
+
+namespace zelvane {
+
+// Decimal text of a field's zero-based position: its compact key.
+std::string compactKeyOf(int position);
+
+// The one field-parser class template. Each field's parser class
+// <Struct>_<field> is an instance of it (declare_parsers.inc names them): the
+// message class, the member, its type, its field number and its name come in
+// as template arguments.
+//
+// The parser keeps the field's compact key and a default-constructed message,
+// against which the compact form decides whether the member has changed.
+// Neither changes after construction, so one parser serves any number of
+// threads at once.
+template <class Msg, class T, T Msg::*Member, int Number, const char* Name>
+class FieldParser final : public IFieldParse {
+public:
+    typedef Msg message_type;
+    typedef T value_type;
+
+    static T Msg::*member() { return Member; }
+    static const char* name() { return Name; }
+
+    FieldParser() { m_index = compactKeyOf(Number - 1); }
+
+    // A new parser, owned from the start by a shared pointer made from its own
+    // class, so that it is deleted as what it is.
+    static boost::shared_ptr<IFieldParse> make() {
+        return boost::shared_ptr<IFieldParse>(new FieldParser());
+    }
+
+    void fromBson(IData* msg, const bson::BSONElement& element) const override {
+        getElementValue<T>(element, field(msg));
+    }
+
+    void toBson(bson::BSONObjBuilder& builder, const IData* msg) const override {
+        appendNamed(builder, mongo::StringData(Name, kNameLength), field(msg));
+    }
+
+    void toBsonIfChanged(bson::BSONObjBuilder& builder, const IData* msg,
+                         const bool& force) const override {
+        if (!force && fieldEqual(field(msg), m_default.*Member)) return;
+        appendCompact(builder, mongo::StringData(m_index.data(), m_index.size()), field(msg));
+    }
+
+    bool isEqual(const IData* a, const IData* b) const override {
+        return fieldEqual(field(a), field(b));
+    }
+
+    void assign(IData* dst, const IData* src) const override { field(dst) = field(src); }
+
+private:
+    static constexpr std::size_t kNameLength = std::char_traits<char>::length(Name);
+
+    // The framework hands a parser only messages of its own class (or, for a
+    // trade push, of a class derived from it).
+    static T& field(IData* msg) { return static_cast<Msg*>(msg)->*Member; }
+    static const T& field(const IData* msg) { return static_cast<const Msg*>(msg)->*Member; }
+
+    std::string m_index;
+    const Msg m_default;
+};
+
+}  // namespace zelvane

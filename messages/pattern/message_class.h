@@ -1,0 +1,54 @@
+#pragma once
+// The message-class pattern. Every message class of both links is declared
+// from its dictionary rows by declare_messages.inc and defined by
+// define_messages.inc with the macros below; nothing is written per class.
+
+#include <iosfwd>
+#include <string>
+
+#include <boost/shared_ptr.hpp>
+
+#include "common/account_info.h"
+#include "common/query_biz_mod.h"
+#include "framework/idata.h"
+#include "framework/struct_des.h"
+#include "messages/pattern/dictionary_values.h"
+#include "messages/pattern/export.h"
+#include "messages/pattern/message_keys.h"
+
+// Members every message class declares besides its fields and its key form.
+#define ZV_MESSAGE_INTERFACE(Cls)                                                       \
+    Cls();                                                                              \
+    Cls(const Cls& other);                                                              \
+    ~Cls() override;                                                                    \
+    /* Copies the registered fields through the framework. */                           \
+    Cls& operator=(const Cls& other);                                                   \
+    /* Field-wise equality through the framework. */                                    \
+    bool operator==(const Cls& other) const;                                            \
+    const ::zelvane::StructDes& getStructDes() const override;                          \
+    boost::shared_ptr<::zelvane::IData> copy() const override;                          \
+    std::ostringstream& toStream(std::ostringstream& os) const override;                \
+    std::ostringstream& toLogStream(std::ostringstream& os) const override;             \
+    static ::zelvane::StructDes s_desc;
+
+// Their definitions. The copy constructor is the member-wise one: IData's copy
+// constructor carries the base text over and nothing else of the framework's
+// state, then every member is copied in order, account records shared.
+#define ZV_DEFINE_MESSAGE(Cls, KeyForm)                                                 \
+    ::zelvane::StructDes Cls::s_desc;                                                   \
+    Cls::Cls() = default;                                                               \
+    Cls::Cls(const Cls& other) = default;                                               \
+    Cls::~Cls() = default;                                                              \
+    Cls& Cls::operator=(const Cls& other) {                                             \
+        assign(&other);                                                                 \
+        return *this;                                                                   \
+    }                                                                                   \
+    bool Cls::operator==(const Cls& other) const { return isEqual(&other); }           \
+    const ::zelvane::StructDes& Cls::getStructDes() const { return s_desc; }            \
+    boost::shared_ptr<::zelvane::IData> Cls::copy() const {                             \
+        return boost::shared_ptr<::zelvane::IData>(new Cls(*this));                     \
+    }                                                                                   \
+    std::ostringstream& Cls::toLogStream(std::ostringstream& os) const {                \
+        return ::zelvane::emptyStreamForm(os);                                          \
+    }                                                                                   \
+    ZV_KEY_IMPL_##KeyForm(Cls)

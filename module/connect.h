@@ -1,0 +1,22 @@
+#pragma once
+// Entry points of the library, and everything a host needs with them.
+
+#include "framework/framework.h"
+#include "messages/hgt/hgt_common.h"
+#include "messages/pattern/export.h"
+#include "messages/sgt/sgt_common.h"
+
+struct lua_State;
+
+namespace zelvane {
+
+// Register every message type of a link with the type manager. The first call
+// registers; every call returns 0.
+ZV_CONNECT_API int regist_HGTCommon();
+ZV_CONNECT_API int regist_SgtCommon();
+
+// Lua entry points: they leave the state as they found it and return true.
+ZV_CONNECT_API bool init_HGTCommon(lua_State* L);
+ZV_CONNECT_API bool init_SgtCommon(lua_State* L);
+
+}  // namespace zelvane
