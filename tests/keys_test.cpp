@@ -1,0 +1,142 @@
+// Key texts: genKey from arguments, toStream from a message's members, and the
+// empty log form.
+
+#include <sstream>
+
+#include "test_support.h"
+
+using namespace zelvane;
+
+namespace {
+
+CAccountInfoPtr account(const std::string& branch, const std::string& fund) {
+    CAccountInfoPtr record(new CAccountInfo);
+    record->branchNo = branch;
+    record->fundAccount = fund;
+    return record;
+}
+
+std::string streamed(const IData& msg) {
+    std::ostringstream os;
+    msg.toStream(os);
+    return os.str();
+}
+
+TEST(EmptyKey, WritesNothing) {
+    EXPECT_EQ("", HGTLoginReq::genKey());
+    EXPECT_EQ("", SgtOrderReq::genKey());
+    HGTOrderReq order;  // has an account record, yet its key is empty
+    order.m_accountInfo = account("8888", "F");
+    std::ostringstream os;
+    os << "x";
+    EXPECT_EQ(&os, &order.toStream(os));
+    EXPECT_EQ("x", os.str());
+}
+
+TEST(LogForm, EveryTypeWritesNothing) {
+    for (int id : TypeManager::instance()->structIds()) {
+        const boost::shared_ptr<IData> msg = samples::sampleMessage(id);
+        std::ostringstream os;
+        os << "x";
+        EXPECT_EQ(&os, &msg->toLogStream(os));
+        EXPECT_EQ("x", os.str()) << id;
+    }
+}
+
+TEST(AccountKey, IsTheRecordsOwnText) {
+    EXPECT_EQ("", HGTQueryStockInfoReq::genKey(CAccountInfoPtr()));
+    const CAccountInfoPtr record = account("8888", "100200");
+    std::ostringstream own;
+    record->toStream(own);
+    EXPECT_EQ(own.str(), HGTQueryStockInfoReq::genKey(record));
+    EXPECT_EQ(own.str(), SgtCombinedSettlementReq::genKey(record));
+
+    SgtCombinedSettlementReq req;
+    EXPECT_EQ("", streamed(req));
+    req.m_accountInfo = record;
+    EXPECT_EQ(SgtCombinedSettlementReq::genKey(req.m_accountInfo), streamed(req));
+}
+
+TEST(DeliveryKey, SevenPartsEachFollowedByTheSeparator) {
+    EXPECT_EQ("1____2____a____b____c____d____e____",
+              HGTQueryDeliveryResp::genKey(1, 2, "a", "b", "c", "d", "e", CAccountInfoPtr()));
+    EXPECT_EQ("0____0________________________",
+              SgtQueryDeliveryResp::genKey(0, 0, "", "", "", "", "", CAccountInfoPtr()));
+    EXPECT_EQ("2147483647____2147483647________________________", streamed(SgtQueryDeliveryResp()));
+
+    HGTQueryDeliveryResp resp;
+    resp.bizDate = -5;
+    resp.bizTime = 2;
+    resp.fundAccount = "1001";
+    resp.stkCode = "00001";
+    resp.entrustBSName = "B";
+    resp.entrustNo = "5";
+    resp.bizNo = "77";
+    EXPECT_EQ("-5____2____1001____00001____B____5____77____", streamed(resp));
+    resp.m_accountInfo = account("8888", "F");
+    EXPECT_EQ("-5____2____1001____00001____B____5____77____8888:F", streamed(resp));
+    EXPECT_EQ(streamed(resp),
+              HGTQueryDeliveryResp::genKey(resp.bizDate, resp.bizTime, resp.fundAccount,
+                                           resp.stkCode, resp.entrustBSName, resp.entrustNo,
+                                           resp.bizNo, resp.m_accountInfo));
+
+    // Fields outside the key do not change it.
+    HGTQueryDeliveryResp other(resp);
+    other.entrustBS = "S";
+    other.clearDate = 20260101;
+    EXPECT_EQ(streamed(resp), streamed(other));
+    other.entrustBSName = "S";
+    EXPECT_NE(streamed(resp), streamed(other));
+}
+
+TEST(FundFlowKey, AccountThenFivePartsEachPrecededByTheSeparator) {
+    EXPECT_EQ("____7____s____x____y____z",
+              HGTQueryFundFlowResp::genKey(CAccountInfoPtr(), 7, "s", "x", "y", "z"));
+    EXPECT_EQ("____2147483647________________", streamed(SgtQueryFundFlowResp()));
+    EXPECT_EQ(30u, streamed(SgtQueryFundFlowResp()).size());
+
+    SgtQueryFundFlowResp resp;
+    resp.m_accountInfo = account("8888", "F");
+    resp.bizDate = 0;
+    resp.serialNo = "s";
+    resp.stockCode = "c";
+    EXPECT_EQ("8888:F____0____s________c____", streamed(resp));
+    EXPECT_EQ(streamed(resp), SgtQueryFundFlowResp::genKey(resp.m_accountInfo, resp.bizDate,
+                                                          resp.serialNo, resp.exchangeType,
+                                                          resp.stockCode, resp.positionStr));
+    // The request's key is the record's text alone: the response's begins with it.
+    EXPECT_EQ(0u, streamed(resp).find(SgtQueryFundFlowReq::genKey(resp.m_accountInfo)));
+}
+
+TEST(KeyStreams, AppendToWhatTheStreamHoldsInItsFormat) {
+    HGTQueryFundFlowResp resp;
+    resp.bizDate = 255;
+    std::ostringstream os;
+    os << "x";
+    resp.toStream(os);
+    resp.toStream(os);
+    EXPECT_EQ("x____255________________" "____255________________", os.str());
+
+    std::ostringstream hexStream;
+    hexStream << std::hex;
+    resp.toStream(hexStream);
+    EXPECT_EQ("____ff________________", hexStream.str());
+    EXPECT_EQ("____255________________",
+              HGTQueryFundFlowResp::genKey(resp.m_accountInfo, 255, "", "", "", ""));
+}
+
+TEST(KeyStreams, OneSeparatorForBothLinks) {
+    EXPECT_EQ("____", KEY_SEPARATOR);
+    const std::string hgt = HGTQueryDeliveryResp::genKey(1, 1, "", "", "", "", "", CAccountInfoPtr());
+    const std::string sgt = SgtQueryDeliveryResp::genKey(1, 1, "", "", "", "", "", CAccountInfoPtr());
+    EXPECT_EQ(hgt, sgt);
+}
+
+TEST(KeyStreams, ACopyGivesTheSameKey) {
+    const boost::shared_ptr<IData> resp = samples::sampleMessage(19013);
+    const boost::shared_ptr<IData> copied = resp->copy();
+    EXPECT_EQ(streamed(*resp), streamed(*copied));
+    EXPECT_NE("", streamed(*resp));
+}
+
+}  // namespace

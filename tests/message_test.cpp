@@ -1,0 +1,186 @@
+// The message-class pattern: defaults, copies, assignment, comparison, the
+// field-id constants and the trade push.
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <typeinfo>
+
+#include "test_support.h"
+
+using namespace zelvane;
+
+namespace {
+
+TEST(MessageDefaults, EveryTypeStartsAtItsDefaults) {
+    // A default message has nothing to say in the compact form, and says every
+    // field when forced.
+    for (int id : TypeManager::instance()->structIds()) {
+        const boost::shared_ptr<IData> msg = TypeManager::instance()->create(id);
+        ASSERT_TRUE(msg) << id;
+        EXPECT_TRUE(samples::compactDocument(*msg).isEmpty()) << id;
+        bson::BSONObjBuilder forced;
+        const bool force = true;
+        const std::vector<FieldDes>& fields = msg->getStructDes().fieldList();
+        for (const FieldDes& f : fields) f.parser()->toBsonIfChanged(forced, msg.get(), force);
+        const bson::BSONObj doc = forced.obj();
+        ASSERT_EQ(static_cast<int>(fields.size()), doc.nFields()) << id;
+        int position = 0;
+        for (bson::BSONObjIterator it(doc); it.more(); ++position) {
+            EXPECT_EQ(std::to_string(position), it.next().fieldName()) << id;
+        }
+    }
+}
+
+TEST(MessageDefaults, TypeDefaultsAndTheNamedExceptions) {
+    const HGTQueryOrderReq req;
+    EXPECT_EQ(INT_MAX, req.requestNum);
+    EXPECT_TRUE(req.fundAccount.empty());
+    const HGTQueryOrderResp resp;
+    EXPECT_FALSE(resp.success);
+    EXPECT_EQ(DBL_MAX, resp.entrustPrice);
+    const SgtQueryPositionResp position;
+    EXPECT_EQ(LLONG_MAX, position.stkBuy);
+    EXPECT_FALSE(HGTQueryAssetsFundReq().m_accountInfo);
+    EXPECT_EQ(1, static_cast<int>(HGTQueryBusinessReq().queryType));
+    // The two departures of each link.
+    EXPECT_EQ(0.0, HGTQueryFundResp().financialMoney);
+    EXPECT_EQ("0", HGTQueryFundFlowResp().moneyType);
+    EXPECT_EQ(0.0, SgtQueryFundResp().financialMoney);
+    EXPECT_EQ("0", SgtQueryFundFlowResp().moneyType);
+}
+
+TEST(MessageDefaults, ADepartingDefaultDecidesTheCompactForm) {
+    HGTQueryFundFlowResp resp;
+    EXPECT_TRUE(samples::compactDocument(resp).isEmpty());
+    resp.moneyType.clear();
+    const bson::BSONObj doc = samples::compactDocument(resp);
+    ASSERT_EQ(1, doc.nFields());
+    EXPECT_EQ("", doc["9"].str());
+    // Reading a document without the field leaves the departing default.
+    const boost::shared_ptr<IData> back =
+        TypeManager::instance()->createFromBson(11356, bson::BSONObj(), DocumentForm::Compact);
+    EXPECT_EQ("0", static_cast<HGTQueryFundFlowResp&>(*back).moneyType);
+}
+
+TEST(MessageCopy, CopiesShareTheAccountRecord) {
+    HGTQueryFundFlowReq req;
+    req.m_accountInfo.reset(new CAccountInfo);
+    req.fundAccount = "F";
+    req.setBaseText("base");
+    const HGTQueryFundFlowReq copied(req);
+    EXPECT_EQ(req.m_accountInfo.get(), copied.m_accountInfo.get());
+    EXPECT_EQ(2, req.m_accountInfo.use_count());
+    EXPECT_EQ("F", copied.fundAccount);
+    EXPECT_EQ("base", copied.baseText());
+    EXPECT_TRUE(copied == req);
+
+    const boost::shared_ptr<IData> viaCopy = req.copy();
+    EXPECT_EQ(3, req.m_accountInfo.use_count());
+    EXPECT_NE(viaCopy.get(), &req);
+    EXPECT_EQ(typeid(HGTQueryFundFlowReq), typeid(*viaCopy));
+    EXPECT_EQ(&req.getStructDes(), &viaCopy->getStructDes());
+    EXPECT_TRUE(req.isEqual(viaCopy.get()));
+
+    // A change through one message shows through the other.
+    req.m_accountInfo->fundAccount = "shared";
+    EXPECT_EQ("shared", copied.m_accountInfo->fundAccount);
+}
+
+TEST(MessageAssignment, CopiesFieldsThroughTheFramework) {
+    HGTQueryAssetsFundReq a, b;
+    a.m_accountInfo.reset(new CAccountInfo);
+    a.fundAccount = "A";
+    a.setBaseText("a's");
+    b.setBaseText("b's");
+    EXPECT_FALSE(a == b);
+    b = a;
+    EXPECT_TRUE(a == b);
+    EXPECT_EQ(a.m_accountInfo.get(), b.m_accountInfo.get());
+    EXPECT_EQ("A", b.fundAccount);
+    EXPECT_EQ("b's", b.baseText()) << "assignment copies the registered fields only";
+    b = b;
+    EXPECT_TRUE(a == b);
+}
+
+TEST(MessageAssignment, RefusesAMessageOfAnotherType) {
+    HGTLoginReq req;
+    HGTLoginResp resp;
+    EXPECT_THROW(req.assign(&resp), std::invalid_argument);
+    EXPECT_THROW(req.assign(nullptr), std::invalid_argument);
+    EXPECT_FALSE(req.isEqual(&resp));
+    EXPECT_FALSE(req.isEqual(nullptr));
+}
+
+TEST(MessageEquality, NaNAndInfinity) {
+    HGTQueryOrderResp resp;
+    resp.entrustPrice = std::numeric_limits<double>::infinity();
+    EXPECT_TRUE(HGTQueryOrderResp(resp) == resp) << "a message equals its own copy";
+    resp.entrustPrice = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(HGTQueryOrderResp(resp) == resp);
+}
+
+TEST(MessageConstants, FieldIdsAreDefinedData) {
+    EXPECT_EQ(1130101, HGTLoginReq::ITEM_accountType);
+    EXPECT_EQ(1130206, HGTLoginResp::ITEM_fundAccount);
+    EXPECT_EQ(1130432, HGTQueryOrderResp::ITEM_positionStr);
+    EXPECT_EQ(1900104, SgtLoginReq::ITEM_password);
+    // Usable by address, as a host that names fields by id may need.
+    const int* id = &HGTLoginReq::ITEM_userName;
+    EXPECT_EQ(1130103, *id);
+}
+
+TEST(TradePush, IsAFullMessageOfItsOwnType) {
+    const HGTPushBusinessResp push;
+    const HGTQueryBusinessResp response;
+    EXPECT_TRUE(samples::sameContent(response, response));
+    EXPECT_EQ(&HGTPushBusinessResp::s_desc, &push.getStructDes());
+    EXPECT_NE(&HGTQueryBusinessResp::s_desc, &push.getStructDes());
+    EXPECT_EQ(11354, push.getStructDes().structId());
+    EXPECT_EQ(11328, push.getStructDes().parentId());
+    EXPECT_TRUE(samples::namedDocument(push).binaryEqual(samples::namedDocument(response)))
+        << "a push starts with the values of a trade-query response";
+
+    const boost::shared_ptr<IData> pushed = samples::sampleMessage(11354);
+    ASSERT_TRUE(pushed);
+    EXPECT_EQ(typeid(HGTPushBusinessResp), typeid(*pushed));
+    const boost::shared_ptr<IData> copied = pushed->copy();
+    EXPECT_EQ(typeid(HGTPushBusinessResp), typeid(*copied));
+    EXPECT_TRUE(pushed->isEqual(copied.get()));
+    // A push and a response with the same values are still messages of two types.
+    EXPECT_FALSE(response.isEqual(&push));
+
+    const boost::shared_ptr<IData> sgt = samples::sampleMessage(19025);
+    ASSERT_TRUE(sgt);
+    EXPECT_EQ(typeid(SgtPushBusinessResp), typeid(*sgt));
+    EXPECT_EQ(37u, sgt->getStructDes().fieldCount());
+    const SgtPushBusinessResp copiedSgt(static_cast<const SgtPushBusinessResp&>(*sgt));
+    EXPECT_TRUE(copiedSgt == static_cast<const SgtPushBusinessResp&>(*sgt));
+}
+
+TEST(MessageCreation, CreatorsMakeMessagesOfTheirClass) {
+    const boost::shared_ptr<IDataCreator> creator = TypeManager::instance()->findCreator(11302);
+    ASSERT_TRUE(creator);
+    const boost::shared_ptr<IData> created = creator->create();
+    EXPECT_EQ(typeid(HGTLoginResp), typeid(*created));
+    EXPECT_EQ(&HGTLoginResp::s_desc, &created->getStructDes());
+    EXPECT_TRUE(static_cast<HGTLoginResp&>(*created) == HGTLoginResp());
+
+    const boost::shared_ptr<IDataCreator> fund = TypeManager::instance()->findCreator(19016);
+    const boost::shared_ptr<IData> sgt = fund->create();
+    EXPECT_EQ(&SgtQueryFundResp::s_desc, &sgt->getStructDes());
+
+    // The caller's iterator is the one the creator reads.
+    bson::BSONObjBuilder b;
+    b.appendBool("success", true);
+    b.append("clientId", "c");
+    const bson::BSONObj doc = b.obj();
+    bson::BSONObjIterator it(doc);
+    const boost::shared_ptr<IData> read = creator->createFromBsonV1(it);
+    EXPECT_FALSE(it.more());
+    EXPECT_TRUE(static_cast<HGTLoginResp&>(*read).success);
+    EXPECT_EQ("c", static_cast<HGTLoginResp&>(*read).clientId);
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// The registered vocabulary against the wire contract in data/vocabulary.tsv,
+// and the properties of registration that the contract does not show.
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <typeinfo>
+
+#include "messages/hgt/hgt_parsers.h"
+#include "test_support.h"
+
+using namespace zelvane;
+
+namespace {
+
+struct ContractRow {
+    int structId, parentId;
+    std::string name;
+    int fieldId;
+    std::string fieldName;
+    int typeCode;
+    std::string typeName, descriptionHex;
+    double version;
+    int firstInt, secondInt;
+    std::string validList, boolMap;
+};
+
+std::vector<std::string> splitTabs(const std::string& line) {
+    std::vector<std::string> parts;
+    std::string::size_type start = 0;
+    for (;;) {
+        const std::string::size_type tab = line.find('\t', start);
+        parts.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos) return parts;
+        start = tab + 1;
+    }
+}
+
+std::vector<ContractRow> contract() {
+    std::ifstream in(ZV_TEST_DATA "/vocabulary.tsv");
+    std::vector<ContractRow> rows;
+    std::string line;
+    bool header = true;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (header) {
+            header = false;
+            continue;
+        }
+        const std::vector<std::string> p = splitTabs(line);
+        if (p.size() != 13) throw std::runtime_error("bad contract line: " + line);
+        rows.push_back(ContractRow{std::stoi(p[0]), std::stoi(p[1]), p[2], std::stoi(p[3]), p[4],
+                                   std::stoi(p[5]), p[6], p[7], std::stod(p[8]), std::stoi(p[9]),
+                                   std::stoi(p[10]), p[11], p[12]});
+    }
+    return rows;
+}
+
+std::string boolMapText(const FieldDes::BoolMap& map) {
+    std::string text;
+    for (const auto& entry : map) {
+        if (!text.empty()) text += ",";
+        text += std::to_string(entry.first) + (entry.second ? ":true" : ":false");
+    }
+    return text;
+}
+
+void expectMatches(const ContractRow& row, const StructDes& desc, const char* which) {
+    SCOPED_TRACE(std::string(which) + " " + row.name + "." + row.fieldName);
+    EXPECT_EQ(row.structId, desc.structId());
+    EXPECT_EQ(row.parentId, desc.parentId());
+    EXPECT_EQ(row.name, desc.name());
+    const FieldDes* f = desc.findField(row.fieldId);
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(row.fieldId, f->fieldId());
+    EXPECT_EQ(row.fieldName, f->fieldName());
+    EXPECT_EQ(row.typeCode, static_cast<int>(f->type()));
+    EXPECT_EQ(row.typeName, f->typeName());
+    EXPECT_EQ(row.descriptionHex, zvtest::hex(f->description()));
+    EXPECT_EQ(row.version, f->version());
+    EXPECT_EQ(row.firstInt, f->firstInt());
+    EXPECT_EQ(row.secondInt, f->secondInt());
+    EXPECT_EQ(row.validList, f->validList());
+    EXPECT_EQ(row.boolMap, boolMapText(f->boolMap()));
+    EXPECT_TRUE(f->listMap().empty());
+    EXPECT_FALSE(f->flag());
+    EXPECT_TRUE(f->parser());
+}
+
+TEST(RegisteredVocabulary, MatchesTheContractFieldForField) {
+    const std::vector<ContractRow> rows = contract();
+    ASSERT_EQ(1098u, rows.size());
+    std::map<int, std::size_t> fieldsPerType;
+    for (const ContractRow& row : rows) {
+        ++fieldsPerType[row.structId];
+        const StructDes* registered = TypeManager::instance()->findType(row.structId);
+        ASSERT_NE(nullptr, registered) << row.structId;
+        expectMatches(row, *registered, "registered");
+        const boost::shared_ptr<IData> msg = TypeManager::instance()->create(row.structId);
+        expectMatches(row, msg->getStructDes(), "s_desc");
+    }
+    // Nothing registered beyond the contract but the account record.
+    std::set<int> ids;
+    for (int id : TypeManager::instance()->structIds()) ids.insert(id);
+    ids.erase(504);
+    EXPECT_EQ(89u, ids.size());
+    for (int id : ids) {
+        ASSERT_TRUE(fieldsPerType.count(id)) << id;
+        EXPECT_EQ(fieldsPerType[id], TypeManager::instance()->findType(id)->fieldCount()) << id;
+    }
+}
+
+TEST(RegisteredVocabulary, DictionaryIsInStructIdOrder) {
+    std::vector<int> ids;
+#define ZV_MESSAGE(Cls, StructId, KeyForm) ids.push_back(StructId);
+#define ZV_PUSH(Cls, StructId, Base, BaseStructId) ids.push_back(StructId);
+#include "messages/pattern/dictionary_rows.h"
+#include "messages/hgt/hgt_messages.def"
+#include "messages/sgt/sgt_messages.def"
+#include "messages/pattern/dictionary_rows_end.h"
+    ASSERT_EQ(89u, ids.size());
+    for (std::size_t i = 1; i < ids.size(); ++i) EXPECT_LT(ids[i - 1], ids[i]);
+    EXPECT_EQ(11301, ids.front());
+    EXPECT_EQ(19031, ids.back());
+}
+
+TEST(RegisteredVocabulary, LoginRequestEntryInFull) {
+    const FieldDes& f = zvtest::fieldOf(1130101);
+    EXPECT_EQ(EXT_DATA_TYPE_STRING, f.type());
+    EXPECT_EQ("\xd5\xcb\xba\xc5\xc0\xe0\xd0\xcd", f.description());  // 账号类型
+    EXPECT_EQ(1.0, f.version());
+    EXPECT_EQ(0, f.firstInt());
+    EXPECT_EQ(-1, f.secondInt());
+    EXPECT_EQ("0,1,2,3,4,5,6,7,8,9", f.validList());
+    EXPECT_EQ("std::string", f.typeName());
+    EXPECT_TRUE(f.boolMap().empty());
+    EXPECT_TRUE(f.listMap().empty());
+    EXPECT_EQ("accountType", f.fieldName());
+    EXPECT_EQ(typeid(HGTLoginReq_accountType), typeid(*f.parser()));
+    HGTLoginReq req;
+    EXPECT_EQ(reinterpret_cast<const char*>(&req.accountType) - reinterpret_cast<const char*>(&req),
+              f.offset());
+    EXPECT_FALSE(f.flag());
+}
+
+TEST(RegisteredVocabulary, OffsetsLocateTheMembers) {
+    HGTLoginResp resp;
+    const char* base = reinterpret_cast<const char*>(&resp);
+    EXPECT_EQ(reinterpret_cast<const char*>(&resp.success) - base, resp.getOffset(1130201));
+    EXPECT_EQ(reinterpret_cast<const char*>(&resp.fundAccount) - base, resp.getOffset(1130206));
+    EXPECT_EQ(-1, resp.getOffset(1130207));
+    // In every type they grow with the field number, from the first member
+    // after the IData part on.
+    for (int id : TypeManager::instance()->structIds()) {
+        const std::vector<FieldDes>& fields = TypeManager::instance()->findType(id)->fieldList();
+        ASSERT_FALSE(fields.empty()) << id;
+        EXPECT_EQ(static_cast<int>(sizeof(IData)), fields.front().offset()) << id;
+        for (std::size_t i = 1; i < fields.size(); ++i) {
+            EXPECT_LT(fields[i - 1].offset(), fields[i].offset()) << fields[i].fieldId();
+        }
+    }
+}
+
+TEST(RegisteredVocabulary, EveryFieldHasAParserOfItsOwn) {
+    std::set<const IFieldParse*> seen;
+    for (int id : TypeManager::instance()->structIds()) {
+        const StructDes* desc = TypeManager::instance()->findType(id);
+        if (desc->parentId() != -1) continue;  // the pushes share their base's parsers
+        for (const FieldDes& f : desc->fieldList()) {
+            EXPECT_TRUE(seen.insert(f.parser().get()).second) << f.fieldId();
+        }
+    }
+    EXPECT_EQ(1024u + 4u, seen.size());  // and the account record's four
+    EXPECT_NE(typeid(*zvtest::fieldOf(1130102).parser()), typeid(*zvtest::fieldOf(1130203).parser()));
+}
+
+TEST(RegisteredVocabulary, TradePushesShareTheResponseDescriptors) {
+    const std::pair<int, int> pushes[] = {{11354, 11328}, {19025, 19022}};
+    for (const auto& push : pushes) {
+        const StructDes* desc = TypeManager::instance()->findType(push.first);
+        const StructDes* base = TypeManager::instance()->findType(push.second);
+        ASSERT_TRUE(desc && base);
+        EXPECT_EQ(push.second, desc->parentId());
+        ASSERT_EQ(37u, desc->fieldCount());
+        for (std::size_t i = 0; i < 37; ++i) {
+            EXPECT_EQ(base->fieldList()[i].fieldId(), desc->fieldList()[i].fieldId());
+            EXPECT_EQ(base->fieldList()[i].parser().get(), desc->fieldList()[i].parser().get());
+        }
+        EXPECT_EQ(push.second * 100 + 1, desc->fieldList().front().fieldId());
+        EXPECT_EQ(push.second * 100 + 37, desc->fieldList().back().fieldId());
+    }
+}
+
+TEST(RegisteredVocabulary, SecondRegistrationChangesNothing) {
+    const std::vector<int> before = TypeManager::instance()->structIds();
+    const StructDes* registered = TypeManager::instance()->findType(11301);
+    const IFieldParse* parser = HGTLoginReq::s_desc.fieldList().front().parser().get();
+    EXPECT_EQ(0, regist_HGTCommon());
+    EXPECT_EQ(0, regist_SgtCommon());
+    EXPECT_EQ(before, TypeManager::instance()->structIds());
+    EXPECT_EQ(registered, TypeManager::instance()->findType(11301));
+    EXPECT_EQ(parser, HGTLoginReq::s_desc.fieldList().front().parser().get());
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/samples.h"
+#include "module/connect.h"
+
+namespace zvtest {
+
+// The registered descriptor of a field, found by its id alone.
+inline const zelvane::FieldDes& fieldOf(int fieldId) {
+    const zelvane::StructDes* desc = zelvane::TypeManager::instance()->findType(fieldId / 100);
+    if (desc == nullptr) throw std::runtime_error("no type for field " + std::to_string(fieldId));
+    const zelvane::FieldDes* field = desc->findField(fieldId);
+    if (field == nullptr) throw std::runtime_error("no field " + std::to_string(fieldId));
+    return *field;
+}
+
+inline const zelvane::IFieldParse& parserOf(int fieldId) { return *fieldOf(fieldId).parser(); }
+
+// A document built by hand, and its first element.
+struct OneElement {
+    bson::BSONObj doc;
+    bson::BSONElement element() const { return doc.firstElement(); }
+};
+
+template <class V>
+OneElement elementOf(const V& value) {
+    bson::BSONObjBuilder b;
+    b.append("k", value);
+    return OneElement{b.obj()};
+}
+
+inline OneElement boolElement(bool value) {
+    bson::BSONObjBuilder b;
+    b.appendBool("k", value);
+    return OneElement{b.obj()};
+}
+
+// Bytes of a document, with its length prefix set from the vector's size.
+inline std::vector<char> withLength(std::vector<unsigned char> bytes) {
+    const std::uint32_t n = static_cast<std::uint32_t>(bytes.size());
+    std::memcpy(bytes.data(), &n, 4);
+    return std::vector<char>(bytes.begin(), bytes.end());
+}
+
+inline std::string hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+inline std::string written(const bson::BSONObj& doc) {
+    return std::string(doc.objdata(), static_cast<std::size_t>(doc.objsize()));
+}
+
+}  // namespace zvtest
