@@ -79,7 +79,8 @@ TEST(MessageCopy, CopiesShareTheAccountRecord) {
     const boost::shared_ptr<IData> viaCopy = req.copy();
     EXPECT_EQ(3, req.m_accountInfo.use_count());
     EXPECT_NE(viaCopy.get(), &req);
-    EXPECT_EQ(typeid(HGTQueryFundFlowReq), typeid(*viaCopy));
+    const IData& copyObject = *viaCopy;
+    EXPECT_EQ(typeid(HGTQueryFundFlowReq), typeid(copyObject));
     EXPECT_EQ(&req.getStructDes(), &viaCopy->getStructDes());
     EXPECT_TRUE(req.isEqual(viaCopy.get()));
 
@@ -100,7 +101,8 @@ TEST(MessageAssignment, CopiesFieldsThroughTheFramework) {
     EXPECT_EQ(a.m_accountInfo.get(), b.m_accountInfo.get());
     EXPECT_EQ("A", b.fundAccount);
     EXPECT_EQ("b's", b.baseText()) << "assignment copies the registered fields only";
-    b = b;
+    const HGTQueryAssetsFundReq& same = b;
+    b = same;
     EXPECT_TRUE(a == b);
 }
 
@@ -144,16 +146,19 @@ TEST(TradePush, IsAFullMessageOfItsOwnType) {
 
     const boost::shared_ptr<IData> pushed = samples::sampleMessage(11354);
     ASSERT_TRUE(pushed);
-    EXPECT_EQ(typeid(HGTPushBusinessResp), typeid(*pushed));
+    const IData& pushObject = *pushed;
+    EXPECT_EQ(typeid(HGTPushBusinessResp), typeid(pushObject));
     const boost::shared_ptr<IData> copied = pushed->copy();
-    EXPECT_EQ(typeid(HGTPushBusinessResp), typeid(*copied));
+    const IData& copiedObject = *copied;
+    EXPECT_EQ(typeid(HGTPushBusinessResp), typeid(copiedObject));
     EXPECT_TRUE(pushed->isEqual(copied.get()));
     // A push and a response with the same values are still messages of two types.
     EXPECT_FALSE(response.isEqual(&push));
 
     const boost::shared_ptr<IData> sgt = samples::sampleMessage(19025);
     ASSERT_TRUE(sgt);
-    EXPECT_EQ(typeid(SgtPushBusinessResp), typeid(*sgt));
+    const IData& sgtObject = *sgt;
+    EXPECT_EQ(typeid(SgtPushBusinessResp), typeid(sgtObject));
     EXPECT_EQ(37u, sgt->getStructDes().fieldCount());
     const SgtPushBusinessResp copiedSgt(static_cast<const SgtPushBusinessResp&>(*sgt));
     EXPECT_TRUE(copiedSgt == static_cast<const SgtPushBusinessResp&>(*sgt));
@@ -163,7 +168,8 @@ TEST(MessageCreation, CreatorsMakeMessagesOfTheirClass) {
     const boost::shared_ptr<IDataCreator> creator = TypeManager::instance()->findCreator(11302);
     ASSERT_TRUE(creator);
     const boost::shared_ptr<IData> created = creator->create();
-    EXPECT_EQ(typeid(HGTLoginResp), typeid(*created));
+    const IData& createdObject = *created;
+    EXPECT_EQ(typeid(HGTLoginResp), typeid(createdObject));
     EXPECT_EQ(&HGTLoginResp::s_desc, &created->getStructDes());
     EXPECT_TRUE(static_cast<HGTLoginResp&>(*created) == HGTLoginResp());
 

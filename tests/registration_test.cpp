@@ -137,7 +137,8 @@ TEST(RegisteredVocabulary, LoginRequestEntryInFull) {
     EXPECT_TRUE(f.boolMap().empty());
     EXPECT_TRUE(f.listMap().empty());
     EXPECT_EQ("accountType", f.fieldName());
-    EXPECT_EQ(typeid(HGTLoginReq_accountType), typeid(*f.parser()));
+    const IFieldParse& parser = *f.parser();
+    EXPECT_EQ(typeid(HGTLoginReq_accountType), typeid(parser));
     HGTLoginReq req;
     EXPECT_EQ(reinterpret_cast<const char*>(&req.accountType) - reinterpret_cast<const char*>(&req),
               f.offset());
@@ -172,7 +173,9 @@ TEST(RegisteredVocabulary, EveryFieldHasAParserOfItsOwn) {
         }
     }
     EXPECT_EQ(1024u + 4u, seen.size());  // and the account record's four
-    EXPECT_NE(typeid(*zvtest::fieldOf(1130102).parser()), typeid(*zvtest::fieldOf(1130203).parser()));
+    const IFieldParse& requestParser = *zvtest::fieldOf(1130102).parser();
+    const IFieldParse& responseParser = *zvtest::fieldOf(1130203).parser();
+    EXPECT_NE(typeid(requestParser), typeid(responseParser));
 }
 
 TEST(RegisteredVocabulary, TradePushesShareTheResponseDescriptors) {
