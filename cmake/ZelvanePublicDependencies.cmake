@@ -5,19 +5,26 @@
 include(CMakeFindDependencyMacro)
 find_dependency(Boost 1.74)
 
-if(NOT TARGET zv::mongoclient)
-  find_path(ZV_MONGO_INCLUDE_DIR mongo/bson/bson.h)
-  find_library(ZV_MONGO_LIBRARY mongoclient)
-  if(NOT ZV_MONGO_INCLUDE_DIR OR NOT ZV_MONGO_LIBRARY)
-    message(FATAL_ERROR "The legacy MongoDB C++ driver is missing (Debian: libmongoclient-dev)")
+# An imported target for a system library found by one of its headers.
+function(zv_import_system_library target header library package)
+  if(TARGET ${target})
+    return()
   endif()
-  add_library(zv::mongoclient INTERFACE IMPORTED)
-  set_target_properties(zv::mongoclient PROPERTIES
-    INTERFACE_INCLUDE_DIRECTORIES "${ZV_MONGO_INCLUDE_DIR}"
-    INTERFACE_LINK_LIBRARIES "${ZV_MONGO_LIBRARY}")
-endif()
+  string(MAKE_C_IDENTIFIER "${target}" id)
+  find_path(${id}_INCLUDE_DIR ${header})
+  find_library(${id}_LIBRARY ${library})
+  if(NOT ${id}_INCLUDE_DIR OR NOT ${id}_LIBRARY)
+    message(FATAL_ERROR "${header} or lib${library} is missing (Debian: ${package})")
+  endif()
+  add_library(${target} INTERFACE IMPORTED GLOBAL)
+  set_target_properties(${target} PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${${id}_INCLUDE_DIR}"
+    INTERFACE_LINK_LIBRARIES "${${id}_LIBRARY}")
+endfunction()
+
+zv_import_system_library(zv::mongoclient mongo/bson/bson.h mongoclient libmongoclient-dev)
 
 if(NOT TARGET zv::boost)
-  add_library(zv::boost INTERFACE IMPORTED)
+  add_library(zv::boost INTERFACE IMPORTED GLOBAL)
   set_target_properties(zv::boost PROPERTIES INTERFACE_LINK_LIBRARIES Boost::headers)
 endif()

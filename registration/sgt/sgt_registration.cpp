@@ -12,16 +12,9 @@
 namespace zelvane {
 
 namespace {
-// Set before the first type is registered; a registration that failed part-way
-// is not resumed. The host registers once, before any concurrent use.
 bool s_registered = false;
 }  // namespace
 
-int regist_SgtCommon() {
-    if (s_registered) return 0;
-    s_registered = true;
-    registerSgtTypes();
-    return 0;
-}
+int regist_SgtCommon() { return registerOnce(s_registered, {registerSgtTypes}); }
 
 }  // namespace zelvane
