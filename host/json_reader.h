@@ -1,0 +1,40 @@
+#pragma once
+// A strict JSON reader that turns a user's document into BSON for the type
+// manager.
+//
+// Mapping: the top level must be an object; an object becomes an embedded
+// document, an array a BSON array, a string a BSON string in GBK (the wire
+// text encoding; keys are converted too), true/false a boolean, null a BSON
+// null. A number without fraction or exponent becomes an int32 when it fits,
+// else an int64 when it fits, else it is an error; any other number becomes a
+// finite double. Duplicate keys are kept, in order. \u0000 may appear in a
+// string value but not in a key.
+//
+// Safe on hostile input: nesting is limited to kMaxDocumentDepth (the top
+// object is level 1), the document to kMaxDocumentSize bytes, and nothing is
+// read outside the text.
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+#include "framework/bson.h"
+
+namespace zelvane {
+namespace host {
+
+// Malformed or unconvertible JSON; the message says what and at which byte.
+class JsonError : public std::runtime_error {
+public:
+    JsonError(const std::string& what, std::size_t offset);
+    // Byte offset in the text where the problem was found.
+    std::size_t offset() const { return m_offset; }
+
+private:
+    std::size_t m_offset;
+};
+
+bson::BSONObj readJsonDocument(const std::string& text);
+
+}  // namespace host
+}  // namespace zelvane

@@ -1,0 +1,246 @@
+// zelvane-host: the demo host of the message library. It registers both
+// links, sets up their Lua entry points and then shows the vocabulary, dumps
+// it as JSON or decodes a user's document (see usage()).
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <lua5.1/lua.hpp>
+
+#include "host/json_reader.h"
+#include "host/message_printer.h"
+#include "host/samples.h"
+#include "host/vocabulary.h"
+#include "module/connect.h"
+
+namespace {
+
+using namespace zelvane;
+
+// Larger input is refused before it is read: no document can be this big.
+const std::size_t kMaxInputFile = 4 * kMaxDocumentSize;
+
+const char kUsage[] =
+    "Usage:\n"
+    "  zelvane-host\n"
+    "      Lists every registered type (struct id, class, field count, key form) and\n"
+    "      round-trips a sample of each through the named and the compact form.\n"
+    "  zelvane-host --dump-json [FILE]\n"
+    "      Writes every registered type with all its field descriptors as JSON to\n"
+    "      FILE, or to standard output.\n"
+    "  zelvane-host decode STRUCT_ID FILE [--json] [--write OUT] [--form named|compact]\n"
+    "      Reads FILE as a message of STRUCT_ID and prints it field by field\n"
+    "      (passwords masked). FILE holds one BSON document, or JSON text with\n"
+    "      --json (texts in UTF-8; the message holds them in GBK). Keys may be\n"
+    "      field names or compact positions. --write writes the message to OUT as\n"
+    "      BSON in the named form (the default) or the compact form.\n"
+    "  zelvane-host --help\n"
+    "\n"
+    "Exit status: 0 on success, 1 on a failed round trip or a bad file, struct id\n"
+    "or document, 2 on a usage error.\n";
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct DecodeRequest {
+    int structId = 0;
+    std::string file;
+    bool json = false;
+    std::string out;
+    DocumentForm form = DocumentForm::Named;
+};
+
+std::string systemError(const std::string& what, const std::string& path) {
+    return what + " " + path + ": " + std::strerror(errno);
+}
+
+std::string readFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error(systemError("cannot open", path));
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    struct stat info;
+    if (fstat(fd, &info) != 0) throw std::runtime_error(systemError("cannot read", path));
+    if (S_ISDIR(info.st_mode))
+        throw std::runtime_error("cannot read " + path + ": it is a directory");
+    std::string data;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error(systemError("cannot read", path));
+        }
+        if (n == 0) return data;
+        data.append(buffer, static_cast<std::size_t>(n));
+        if (data.size() > kMaxInputFile) {
+            throw std::runtime_error(path + ": file larger than " + std::to_string(kMaxInputFile) +
+                                     " bytes");
+        }
+    }
+}
+
+void writeFile(const std::string& path, const char* data, std::size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error(systemError("cannot create", path));
+    out.write(data, static_cast<std::streamsize>(size));
+    out.close();
+    if (!out) throw std::runtime_error(systemError("cannot write", path));
+}
+
+// Registration and the Lua entry points, as a host does once at start-up.
+void setUpLibrary() {
+    regist_HGTCommon();
+    regist_SgtCommon();
+    std::unique_ptr<lua_State, void (*)(lua_State*)> state(luaL_newstate(), lua_close);
+    if (!state) throw std::runtime_error("cannot create a Lua state");
+    lua_State* L = state.get();
+    luaL_openlibs(L);
+    const int top = lua_gettop(L);
+    if (!init_HGTCommon(L)) throw std::runtime_error("init_HGTCommon failed");
+    if (!init_SgtCommon(L)) throw std::runtime_error("init_SgtCommon failed");
+    if (lua_gettop(L) != top)
+        throw std::runtime_error("the Lua entry points left the stack changed");
+}
+
+DecodeRequest parseDecode(const std::vector<std::string>& args) {
+    DecodeRequest request;
+    std::vector<std::string> positional;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--json") {
+            request.json = true;
+        } else if (a == "--write" || a == "--form") {
+            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+            const std::string& v = args[++i];
+            if (a == "--write") {
+                request.out = v;
+            } else if (v == "named") {
+                request.form = DocumentForm::Named;
+            } else if (v == "compact") {
+                request.form = DocumentForm::Compact;
+            } else {
+                throw UsageError("--form is named or compact, not '" + v + "'");
+            }
+        } else if (a.size() > 1 && a[0] == '-') {
+            throw UsageError("unknown option " + a);
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (positional.size() != 2) throw UsageError("decode takes a struct id and a file");
+    const std::string& id = positional[0];
+    const std::from_chars_result r =
+        std::from_chars(id.data(), id.data() + id.size(), request.structId);
+    if (id.empty() || r.ec != std::errc() || r.ptr != id.data() + id.size()) {
+        throw UsageError("the struct id must be a number, not '" + id + "'");
+    }
+    request.file = positional[1];
+    return request;
+}
+
+bool looksLikeJson(const std::string& data) {
+    const std::size_t first = data.find_first_not_of(" \t\r\n");
+    return first != std::string::npos && data[first] == '{';
+}
+
+int decode(const DecodeRequest& request) {
+    TypeManager* types = TypeManager::instance();
+    if (types->findType(request.structId) == nullptr) {
+        throw std::runtime_error("unknown struct id " + std::to_string(request.structId) +
+                                 " (zelvane-host with no arguments lists the registered ones)");
+    }
+    const std::string data = readFile(request.file);
+    boost::shared_ptr<IData> msg;
+    if (request.json) {
+        bson::BSONObj doc;
+        try {
+            doc = host::readJsonDocument(data);
+        } catch (const host::JsonError& e) {
+            throw std::runtime_error(request.file + ": malformed JSON: " + e.what());
+        }
+        msg = types->createFromBson(request.structId, doc, DocumentForm::Named);
+    } else {
+        // Both kinds of key are understood whichever form is named here.
+        try {
+            msg = types->createFromBytes(request.structId, data.data(), data.size(),
+                                         DocumentForm::Named);
+        } catch (const bson::assertion& e) {
+            throw std::runtime_error(request.file + ": malformed BSON: " + e.what() +
+                                     (looksLikeJson(data) ? " (is it JSON? add --json)" : ""));
+        }
+    }
+    host::printMessage(std::cout, *msg);
+    if (!request.out.empty()) {
+        const bool named = request.form == DocumentForm::Named;
+        const bson::BSONObj doc =
+            named ? samples::namedDocument(*msg) : samples::compactDocument(*msg);
+        writeFile(request.out, doc.objdata(), static_cast<std::size_t>(doc.objsize()));
+        std::cout << "written " << request.out << ": " << (named ? "named" : "compact") << " form, "
+                  << doc.objsize() << " bytes\n";
+    }
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+}
+
+int dumpJson(const std::vector<std::string>& args) {
+    if (args.size() > 2) throw UsageError("--dump-json takes at most one file");
+    if (args.size() == 1) {
+        host::writeVocabularyJson(std::cout);
+        std::cout.flush();
+        return std::cout ? 0 : 1;
+    }
+    std::ostringstream text;
+    host::writeVocabularyJson(text);
+    const std::string json = text.str();
+    writeFile(args[1], json.data(), json.size());
+    return 0;
+}
+
+int run(const std::vector<std::string>& args) {
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
+    // Check the command line before doing any work.
+    DecodeRequest request;
+    const bool isDecode = !args.empty() && args[0] == "decode";
+    if (isDecode) {
+        request = parseDecode(args);
+    } else if (!args.empty() && args[0] != "--dump-json") {
+        throw UsageError("unknown command " + args[0]);
+    }
+    setUpLibrary();
+    if (args.empty()) return host::writeRoundTripReport(std::cout) ? 0 : 1;
+    if (isDecode) return decode(request);
+    return dumpJson(args);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const UsageError& e) {
+        std::cerr << "zelvane-host: " << e.what() << "\n\n" << kUsage;
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "zelvane-host: error: " << e.what() << '\n';
+        return 1;
+    }
+}

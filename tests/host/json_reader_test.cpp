@@ -1,0 +1,282 @@
+// The host's JSON reader: what each kind of JSON value becomes in BSON, and
+// that malformed or hostile text is refused with the byte offset of the fault.
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "framework/bson_validate.h"
+#include "host/json_reader.h"
+
+using zelvane::host::JsonError;
+using zelvane::host::readJsonDocument;
+
+namespace {
+
+typedef std::function<void(bson::BSONObjBuilder&)> Build;
+
+bson::BSONObj built(const Build& build) {
+    bson::BSONObjBuilder b;
+    build(b);
+    return b.obj();
+}
+
+struct ValidCase {
+    const char* what;
+    std::string json;
+    Build expected;
+};
+
+TEST(JsonReader, MapsEveryKindOfValue) {
+    const std::string gbkAccountType("\xd5\xcb\xba\xc5\xc0\xe0\xd0\xcd");  // 账号类型
+    const ValidCase cases[] = {
+        {"empty object", "{}", [](bson::BSONObjBuilder&) {}},
+        {"whitespace everywhere", " \t\r\n{ \"a\" :\n1 , \"b\":[ ] }\n",
+         [](bson::BSONObjBuilder& b) {
+             b.append("a", 1);
+             bson::BSONObjBuilder arr(b.subarrayStart("b"));
+             arr.done();
+         }},
+        {"int32 bounds", "{\"lo\":-2147483648,\"hi\":2147483647,\"z\":0,\"nz\":-0}",
+         [](bson::BSONObjBuilder& b) {
+             b.append("lo", INT32_MIN);
+             b.append("hi", INT32_MAX);
+             b.append("z", 0);
+             b.append("nz", 0);
+         }},
+        {"past int32 is int64", "{\"a\":2147483648,\"b\":-2147483649}",
+         [](bson::BSONObjBuilder& b) {
+             b.append("a", 2147483648LL);
+             b.append("b", -2147483649LL);
+         }},
+        {"int64 bounds", "{\"a\":9223372036854775807,\"b\":-9223372036854775808}",
+         [](bson::BSONObjBuilder& b) {
+             b.append("a", static_cast<long long>(INT64_MAX));
+             b.append("b", static_cast<long long>(INT64_MIN));
+         }},
+        {"fraction or exponent is a double",
+         "{\"a\":1.5,\"b\":1e2,\"c\":-0.25E-1,\"d\":2.0,\"e\":1E+2,\"f\":1e-400,\"g\":1."
+         "7976931348623157e308}",
+         [](bson::BSONObjBuilder& b) {
+             b.append("a", 1.5);
+             b.append("b", 100.0);
+             b.append("c", -0.025);
+             b.append("d", 2.0);
+             b.append("e", 100.0);
+             b.append("f", 0.0);  // underflow is still finite
+             b.append("g", 1.7976931348623157e308);
+         }},
+        {"literals", "{\"t\":true,\"f\":false,\"n\":null}",
+         [](bson::BSONObjBuilder& b) {
+             b.appendBool("t", true);
+             b.appendBool("f", false);
+             b.appendNull("n");
+         }},
+        {"escapes", "{\"s\":\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"}",
+         [](bson::BSONObjBuilder& b) { b.append("s", "\"\\/\b\f\n\r\t"); }},
+        {"UTF-8 text becomes GBK", "{\"s\":\"账号类型\",\"t\":\"\\u8d26\\u53F7\\u7c7b\\u578b\"}",
+         [gbkAccountType](bson::BSONObjBuilder& b) {
+             b.append("s", gbkAccountType);
+             b.append("t", gbkAccountType);
+         }},
+        {"keys become GBK too", "{\"测试\":1}",
+         [](bson::BSONObjBuilder& b) { b.append("\xb2\xe2\xca\xd4", 1); }},
+        {"embedded NUL in a value", "{\"s\":\"a\\u0000b\"}",
+         [](bson::BSONObjBuilder& b) { b.append("s", std::string("a\0b", 3)); }},
+        {"empty key and empty text", "{\"\":\"\"}",
+         [](bson::BSONObjBuilder& b) { b.append("", ""); }},
+        {"duplicate keys kept in order", "{\"a\":1,\"b\":2,\"a\":\"x\"}",
+         [](bson::BSONObjBuilder& b) {
+             b.append("a", 1);
+             b.append("b", 2);
+             b.append("a", "x");
+         }},
+        {"nested documents and arrays",
+         "{\"m_accountInfo\":{\"branchNo\":\"01\"},\"l\":[1,\"x\",[true],{\"k\":null}]}",
+         [](bson::BSONObjBuilder& b) {
+             bson::BSONObjBuilder account(b.subobjStart("m_accountInfo"));
+             account.append("branchNo", "01");
+             account.done();
+             bson::BSONObjBuilder list(b.subarrayStart("l"));
+             list.append("0", 1);
+             list.append("1", "x");
+             bson::BSONObjBuilder inner(list.subarrayStart("2"));
+             inner.appendBool("0", true);
+             inner.done();
+             bson::BSONObjBuilder obj(list.subobjStart("3"));
+             obj.appendNull("k");
+             obj.done();
+             list.done();
+         }},
+    };
+    for (const ValidCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        bson::BSONObj doc;
+        ASSERT_NO_THROW(doc = readJsonDocument(c.json));
+        const bson::BSONObj expected = built(c.expected);
+        EXPECT_TRUE(doc.binaryEqual(expected)) << doc.toString() << " vs " << expected.toString();
+        EXPECT_NO_THROW(
+            zelvane::validateDocument(doc.objdata(), static_cast<std::size_t>(doc.objsize())));
+    }
+}
+
+struct InvalidCase {
+    std::string json;
+    std::size_t offset;
+    const char* phrase;  // part of the message
+};
+
+TEST(JsonReader, RefusesMalformedTextAtTheRightByte) {
+    const InvalidCase cases[] = {
+        // structure
+        {"", 0, "empty text"},
+        {"  [1]", 2, "top level must be an object"},
+        {"\"a\"", 0, "top level must be an object"},
+        {"\xEF\xBB\xBF{}", 0, "top level must be an object"},  // a byte-order mark
+        {"// c\n{}", 0, "top level must be an object"},
+        {"{", 1, "unexpected end of text: expected a key"},
+        {"{\"a\":", 5, "unexpected end of text: expected a value"},
+        {"{\"a\":1,", 7, "unexpected end of text: expected a key"},
+        {"{\"a\":{\"b\":1}", 12, "unexpected end of text: expected ',' or '}'"},
+        {"{\"a\":1,}", 7, "expected a key"},
+        {"{\"a\":[1,]}", 8, "expected a value"},
+        {"{\"a\":[1 2]}", 8, "expected ',' or ']'"},
+        {"{\"a\" 1}", 5, "expected ':'"},
+        {"{a:1}", 1, "expected a key"},
+        {"{'a':1}", 1, "expected a key"},
+        {"{\"a\":1} x", 8, "unexpected text after the document"},
+        {"{\"a\":1}}", 7, "unexpected text after the document"},
+        {"{\"a\":1 /* c */}", 7, "expected ',' or '}'"},
+        // numbers
+        {"{\"a\":01}", 6, "expected ',' or '}'"},
+        {"{\"a\":1.}", 7, "digit after '.'"},
+        {"{\"a\":1e}", 7, "digit in the exponent"},
+        {"{\"a\":1e+}", 8, "digit in the exponent"},
+        {"{\"a\":-}", 6, "expected a digit"},
+        {"{\"a\":+1}", 5, "expected a value"},
+        {"{\"a\":.5}", 5, "expected a value"},
+        {"{\"a\":9223372036854775808}", 5, "64-bit range"},
+        {"{\"a\":-9223372036854775809}", 5, "64-bit range"},
+        {"{\"a\":123456789012345678901234567890}", 5, "64-bit range"},
+        {"{\"a\":1e309}", 5, "double range"},
+        {"{\"a\":-1e309}", 5, "double range"},
+        {"{\"a\":NaN}", 5, "expected a value"},
+        {"{\"a\":Infinity}", 5, "expected a value"},
+        // literals
+        {"{\"a\":tru}", 5, "invalid literal"},
+        {"{\"a\":nul", 5, "invalid literal"},
+        {"{\"a\":True}", 5, "expected a value"},
+        // strings
+        {"{\"a\":\"x}", 5, "unexpected end of text in a string"},
+        {"{\"a\":\"\\", 5, "unexpected end of text in a string"},
+        {"{\"a\":\"x\x01\"}", 7, "unescaped control character"},
+        {std::string("{\"a\":\"x\0\"}", 10), 7, "unescaped control character"},
+        {"{\"a\":\"\\x\"}", 6, "invalid escape"},
+        {"{\"a\":\"\\u12\"}", 10, "invalid hex digit"},
+        {"{\"a\":\"\\u12", 8, "unexpected end of text in a \\u escape"},
+        {"{\"a\":\"\\uD800\"}", 6, "high surrogate without its low surrogate"},
+        {"{\"a\":\"\\uD800\\u0041\"}", 6, "high surrogate without its low surrogate"},
+        {"{\"a\":\"\\uDC00\"}", 6, "lone low surrogate"},
+        {"{\"a\\u0000\":1}", 3, "\\u0000 in a key"},
+        // UTF-8 that is not
+        {"{\"a\":\"\xC0\x80\"}", 6, "invalid UTF-8"},          // overlong
+        {"{\"a\":\"\xED\xA0\x80\"}", 6, "invalid UTF-8"},      // encoded surrogate
+        {"{\"a\":\"\xF4\x90\x80\x80\"}", 6, "invalid UTF-8"},  // past U+10FFFF
+        {"{\"a\":\"\x80\"}", 6, "invalid UTF-8"},              // lone continuation byte
+        {"{\"a\":\"\xE4\xB8\"}", 6, "invalid UTF-8"},          // cut short by the quote
+        {"{\"a\":\"\xE4\xB8", 6, "truncated character"},
+        // no GBK form: reported at the string, naming the character
+        {"{\"a\":\"ok \xF0\x9F\x98\x80\"}", 5, "U+1F600 of the string has no GBK form"},
+        {"{\"a\":\"\\uD83D\\uDE00\"}", 5, "U+1F600 of the string has no GBK form"},
+        {"{\"\xF0\x9F\x98\x80\":1}", 1, "U+1F600 of the key has no GBK form"},
+    };
+    for (const InvalidCase& c : cases) {
+        SCOPED_TRACE(c.json);
+        try {
+            readJsonDocument(c.json);
+            ADD_FAILURE() << "accepted";
+        } catch (const JsonError& e) {
+            EXPECT_EQ(c.offset, e.offset()) << e.what();
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(c.phrase)) << e.what();
+            EXPECT_NE(std::string::npos,
+                      std::string(e.what()).find("at byte " + std::to_string(c.offset)))
+                << e.what();
+        }
+    }
+}
+
+// `levels` containers, objects and arrays in turn, the top object being the
+// first; the innermost holds a number.
+std::string nested(int levels) {
+    std::string open, close;
+    for (int level = 1; level <= levels; ++level) {
+        const bool object = level % 2 == 1;
+        open += object ? "{\"a\":" : "[";
+        close = (object ? "}" : "]") + close;
+    }
+    return open + "1" + close;
+}
+
+TEST(JsonReader, NestingStopsAtTheDocumentDepthLimit) {
+    ASSERT_EQ(100, zelvane::kMaxDocumentDepth);
+    const bson::BSONObj deepest = readJsonDocument(nested(100));
+    // What the reader accepts, the library accepts from outside.
+    EXPECT_NO_THROW(
+        zelvane::validateDocument(deepest.objdata(), static_cast<std::size_t>(deepest.objsize())));
+
+    const std::string tooDeep = nested(101);
+    try {
+        readJsonDocument(tooDeep);
+        ADD_FAILURE() << "101 levels accepted";
+    } catch (const JsonError& e) {
+        // At the opener of the 101st level, the last '[' or '{' before the 1.
+        EXPECT_EQ(tooDeep.find_last_of("[{"), e.offset()) << e.what();
+        EXPECT_NE(std::string::npos, std::string(e.what()).find("nesting deeper than 100"));
+    }
+    // Hostile depth is refused as early, without using the stack on it.
+    const std::string hostile = "{\"a\":" + std::string(1000000, '[');
+    EXPECT_THROW(readJsonDocument(hostile), JsonError);
+}
+
+TEST(JsonReader, DocumentSizeStaysWithinTheLibraryLimit) {
+    const std::size_t limit = zelvane::kMaxDocumentSize;
+    // Documents of one text whose BSON overhead is `overhead` bytes: a text
+    // that makes them exactly as large as the limit is read, one byte more is
+    // not.
+    const struct {
+        const char* what;
+        const char* open;
+        const char* close;
+        std::size_t overhead;
+    } shapes[] = {
+        {"flat", "{\"s\":\"", "\"}", 13},
+        {"nested", "{\"a\":{\"s\":\"", "\"}}", 21},
+        {"in an array", "{\"a\":[\"", "\"]}", 21},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        const std::string fits(limit - shape.overhead, 'x');
+        bson::BSONObj doc;
+        ASSERT_NO_THROW(doc = readJsonDocument(shape.open + fits + shape.close));
+        EXPECT_EQ(limit, static_cast<std::size_t>(doc.objsize()));
+        EXPECT_NO_THROW(zelvane::validateDocument(doc.objdata(), limit));
+        try {
+            readJsonDocument(shape.open + fits + "x" + shape.close);
+            ADD_FAILURE() << "a document one byte over the limit was accepted";
+        } catch (const JsonError& e) {
+            EXPECT_NE(std::string::npos, std::string(e.what()).find("document larger than"))
+                << e.what();
+        }
+    }
+
+    // A small text can expand past the limit: every array element of two
+    // bytes costs about a dozen in BSON.
+    std::string manyElements = "{\"a\":[";
+    for (int i = 0; i < 1500000; ++i) manyElements += "0,";
+    manyElements += "0]}";
+    ASSERT_LT(manyElements.size(), limit / 4);
+    EXPECT_THROW(readJsonDocument(manyElements), JsonError);
+}
+
+}  // namespace
