@@ -19,10 +19,12 @@ class StructDes;
 // getStructDes() returns.
 class ZV_FRAMEWORK_API IData {
 public:
-    IData();
+    // Inline, like the rest of the copy and the destruction of every message,
+    // which the compiler writes member by member.
+    IData() {}
     // Copies the base text and nothing else of the framework's state.
-    IData(const IData& other);
-    virtual ~IData();
+    IData(const IData& other) : m_baseText(other.m_baseText) {}
+    virtual ~IData() {}
 
     virtual const StructDes& getStructDes() const = 0;
     virtual boost::shared_ptr<IData> copy() const = 0;
@@ -50,8 +52,9 @@ public:
     // Fill from a document. Field names and compact keys are both understood:
     // an embedded record inherits the form of the document around it, and the
     // two kinds of key cannot be confused (a name never starts with a digit).
-    // Unknown keys are skipped. The document must be well formed: bytes from
-    // outside go through validateDocument() first.
+    // Unknown keys are skipped. bsonValueFromObj checks the whole object
+    // first (validateDocument) and raises bson::assertion before any field
+    // changes; the iterator forms read a document already checked.
     void bsonValueFromObj(const bson::BSONObj& obj);
     void bsonValueFromObj_v1(bson::BSONObjIterator& it);
     void bsonValueFromObj_v2(bson::BSONObjIterator& it);

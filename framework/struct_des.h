@@ -13,15 +13,18 @@
 
 namespace zelvane {
 
+class IData;
+class IFieldParse;
+
 namespace detail {
 struct FieldIndex;
 }
 
 // Descriptor of one message type.
 //
-// Besides its four inputs it keeps an index derived from the field map once,
-// when it is built: the fields in field-id order and a name lookup. The index
-// never changes after construction, so copies share it.
+// The field map and what is derived from it once, when the descriptor is
+// built (the fields in field-id order, their parsers in that order, a name
+// lookup), never change after construction, so copies share them.
 class ZV_FRAMEWORK_API StructDes {
 public:
     typedef std::map<int, FieldDes> FieldMap;
@@ -30,26 +33,36 @@ public:
     // no fields.
     StructDes();
     StructDes(int structId, int parentId, std::string name, const FieldMap& fields);
+    // Copied, never moved: a move would empty m_index under m_parsers.
+    StructDes(const StructDes& other) = default;
+    StructDes& operator=(const StructDes& other) = default;
 
     int structId() const { return m_structId; }
     int parentId() const { return m_parentId; }
     const std::string& name() const { return m_name; }
-    const FieldMap& fields() const { return m_fields; }
+    const FieldMap& fields() const;
 
     // Fields in field-id order; position i is the compact key i.
     const std::vector<FieldDes>& fieldList() const;
-    std::size_t fieldCount() const { return fieldList().size(); }
+    std::size_t fieldCount() const { return m_fieldCount; }
     // Position of the field with this name, or -1.
     int indexOfName(std::string_view name) const;
     // The field with this id, or null.
     const FieldDes* findField(int fieldId) const;
 
 private:
+    friend class IData;
+    // The parser of fieldList()[i] at position i: the field loops of IData
+    // walk this instead of the descriptors.
+    const IFieldParse* const* parsers() const { return m_parsers; }
+
     int m_structId;
     int m_parentId;
     std::string m_name;
-    FieldMap m_fields;
     boost::shared_ptr<const detail::FieldIndex> m_index;
+    // Into m_index, which copies share.
+    const IFieldParse* const* m_parsers;
+    std::size_t m_fieldCount;
 };
 
 }  // namespace zelvane

@@ -161,6 +161,25 @@ TEST(FieldConversion, AccountRecordOnlyFromAnEmbeddedDocument) {
     EXPECT_EQ("", old->fundAccount) << "the previous record is never written into";
 }
 
+// The named form writes a null record as an empty document; reading it back
+// must give no record again, not an empty one (which would change the keys).
+// Under a compact key an empty document is a record at its defaults.
+TEST(FieldConversion, EmptyRecordDocumentByFormOfItsKey) {
+    const CAccountInfoPtr old(new CAccountInfo);
+    bson::BSONObjBuilder named;
+    named.append("m_accountInfo", bson::BSONObj());
+    EXPECT_FALSE(readInto(1130901, &HGTQueryAssetsFundReq::m_accountInfo, old,
+                          named.obj().firstElement()));
+
+    bson::BSONObjBuilder compact;
+    compact.append("0", bson::BSONObj());
+    const CAccountInfoPtr read = readInto(1130901, &HGTQueryAssetsFundReq::m_accountInfo, old,
+                                          compact.obj().firstElement());
+    ASSERT_TRUE(read);
+    EXPECT_NE(old, read);
+    EXPECT_EQ("", read->fundAccount);
+}
+
 TEST(FieldEquality, DoublesWithinTolerance) {
     const IFieldParse& parser = parserOf(1130411);
     struct Case {

@@ -25,6 +25,26 @@ TEST(RoundTrip, EveryRegisteredTypeThroughBothForms) {
     }
 }
 
+// A default message holds no account record; read back from either form it
+// still holds none, so it compares equal to the default field for field.
+TEST(RoundTrip, DefaultMessagesReadBackEqual) {
+    for (int id : TypeManager::instance()->structIds()) {
+        const boost::shared_ptr<IData> fresh = TypeManager::instance()->create(id);
+        for (DocumentForm form : {DocumentForm::Named, DocumentForm::Compact}) {
+            bson::BSONObjBuilder b;
+            if (form == DocumentForm::Named) {
+                fresh->appendElements(b);
+            } else {
+                fresh->appendElements_v2(b);
+            }
+            const boost::shared_ptr<IData> back =
+                TypeManager::instance()->createFromBson(id, b.obj(), form);
+            ASSERT_TRUE(back) << id;
+            EXPECT_TRUE(fresh->isEqual(back.get())) << id << (form == DocumentForm::Named ? " named" : " compact");
+        }
+    }
+}
+
 TEST(RoundTrip, LoginDocumentsByteForByte) {
     HGTLoginReq req;
     req.accountType = "Z";

@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "framework/bson.h"
+#include "framework/bson_validate.h"
+#include "framework/field_parse.h"
 #include "framework/struct_des.h"
 
 namespace zelvane {
@@ -34,12 +36,6 @@ bool sameName(const std::string& name, const char* key, std::size_t keyLength) {
 
 }  // namespace
 
-IData::IData() {}
-
-IData::IData(const IData& other) : m_baseText(other.m_baseText) {}
-
-IData::~IData() {}
-
 void IData::appendElementsWithNoTypeIdWithBson(bson::BSONObjBuilder& builder) const {
     appendElements(builder);
 }
@@ -60,9 +56,10 @@ bool IData::isEqual(const IData* other) const {
     if (other == nullptr) return false;
     const StructDes& desc = getStructDes();
     if (&desc != &other->getStructDes()) return false;
-    const std::vector<FieldDes>& fields = desc.fieldList();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (!fields[i].parser()->isEqual(this, other)) return false;
+    const IFieldParse* const* parsers = desc.parsers();
+    const std::size_t count = desc.fieldCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!parsers[i]->isEqual(this, other)) return false;
     }
     return true;
 }
@@ -74,24 +71,31 @@ void IData::assign(const IData* other) {
     if (&desc != &other->getStructDes()) {
         throw std::invalid_argument("IData::assign: the source is a message of another type");
     }
-    const std::vector<FieldDes>& fields = desc.fieldList();
-    for (std::size_t i = 0; i < fields.size(); ++i) fields[i].parser()->assign(this, other);
+    const IFieldParse* const* parsers = desc.parsers();
+    const std::size_t count = desc.fieldCount();
+    for (std::size_t i = 0; i < count; ++i) parsers[i]->assign(this, other);
 }
 
 void IData::appendElements(bson::BSONObjBuilder& builder) const {
-    const std::vector<FieldDes>& fields = getStructDes().fieldList();
-    for (std::size_t i = 0; i < fields.size(); ++i) fields[i].parser()->toBson(builder, this);
+    const StructDes& desc = getStructDes();
+    const IFieldParse* const* parsers = desc.parsers();
+    const std::size_t count = desc.fieldCount();
+    for (std::size_t i = 0; i < count; ++i) parsers[i]->toBson(builder, this);
 }
 
 void IData::appendElements_v2(bson::BSONObjBuilder& builder) const {
     const bool force = false;
-    const std::vector<FieldDes>& fields = getStructDes().fieldList();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        fields[i].parser()->toBsonIfChanged(builder, this, force);
-    }
+    const StructDes& desc = getStructDes();
+    const IFieldParse* const* parsers = desc.parsers();
+    const std::size_t count = desc.fieldCount();
+    for (std::size_t i = 0; i < count; ++i) parsers[i]->toBsonIfChanged(builder, this, force);
 }
 
 void IData::bsonValueFromObj(const bson::BSONObj& obj) {
+    // The object may hold bytes nobody has checked (the driver's constructor
+    // looks only at the length). Check them all before the first field
+    // changes, so that a bad document leaves the message as it was.
+    validateDocument(obj.objdata(), static_cast<std::size_t>(obj.objsize()));
     bson::BSONObjIterator it(obj);
     fillFrom(it);
 }
@@ -108,6 +112,7 @@ const std::map<int, FieldDes>& IData::getFieldDes() const { return getStructDes(
 void IData::fillFrom(bson::BSONObjIterator& it) {
     const StructDes& desc = getStructDes();
     const std::vector<FieldDes>& fields = desc.fieldList();
+    const IFieldParse* const* parsers = desc.parsers();
     const std::size_t count = fields.size();
     std::size_t cursor = 0;
     while (it.more()) {
@@ -126,7 +131,7 @@ void IData::fillFrom(bson::BSONObjIterator& it) {
                 pos = static_cast<std::size_t>(found);
             }
         }
-        fields[pos].parser()->fromBson(this, element);
+        parsers[pos]->fromBson(this, element);
         cursor = pos + 1;
     }
 }

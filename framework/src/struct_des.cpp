@@ -7,13 +7,20 @@ namespace zelvane {
 namespace detail {
 
 struct FieldIndex {
+    StructDes::FieldMap fields;
     std::vector<FieldDes> ordered;
+    std::vector<const IFieldParse*> parsers;
     std::map<std::string, int, std::less<> > byName;
 };
 
 }  // namespace detail
 
 namespace {
+
+const StructDes::FieldMap& noFieldMap() {
+    static const StructDes::FieldMap empty;
+    return empty;
+}
 
 const std::vector<FieldDes>& noFields() {
     static const std::vector<FieldDes> empty;
@@ -22,18 +29,27 @@ const std::vector<FieldDes>& noFields() {
 
 }  // namespace
 
-StructDes::StructDes() : m_structId(-1), m_parentId(-1) {}
+StructDes::StructDes() : m_structId(-1), m_parentId(-1), m_parsers(nullptr), m_fieldCount(0) {}
 
 StructDes::StructDes(int structId, int parentId, std::string name, const FieldMap& fields)
-    : m_structId(structId), m_parentId(parentId), m_name(std::move(name)), m_fields(fields) {
+    : m_structId(structId), m_parentId(parentId), m_name(std::move(name)) {
     boost::shared_ptr<detail::FieldIndex> index(new detail::FieldIndex);
-    index->ordered.reserve(m_fields.size());
-    for (FieldMap::const_iterator it = m_fields.begin(); it != m_fields.end(); ++it) {
+    index->fields = fields;
+    index->ordered.reserve(fields.size());
+    index->parsers.reserve(fields.size());
+    for (FieldMap::const_iterator it = fields.begin(); it != fields.end(); ++it) {
         // A name that occurs twice keeps its first field.
         index->byName.emplace(it->second.fieldName(), static_cast<int>(index->ordered.size()));
         index->ordered.push_back(it->second);
+        index->parsers.push_back(it->second.parser().get());
     }
     m_index = index;
+    m_parsers = index->parsers.data();
+    m_fieldCount = index->parsers.size();
+}
+
+const StructDes::FieldMap& StructDes::fields() const {
+    return m_index ? m_index->fields : noFieldMap();
 }
 
 const std::vector<FieldDes>& StructDes::fieldList() const {
@@ -47,8 +63,9 @@ int StructDes::indexOfName(std::string_view name) const {
 }
 
 const FieldDes* StructDes::findField(int fieldId) const {
-    FieldMap::const_iterator it = m_fields.find(fieldId);
-    return it == m_fields.end() ? nullptr : &it->second;
+    if (!m_index) return nullptr;
+    FieldMap::const_iterator it = m_index->fields.find(fieldId);
+    return it == m_index->fields.end() ? nullptr : &it->second;
 }
 
 }  // namespace zelvane

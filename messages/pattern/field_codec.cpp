@@ -62,27 +62,53 @@ void getElementValue<std::string>(const bson::BSONElement& element, std::string&
     target.assign(text, strnlen(text, static_cast<std::size_t>(size - 1)));
 }
 
-void appendValue(bson::BSONObjBuilder& b, mongo::StringData key, bool v) {
-    b.appendBool(key, v);
+namespace {
+
+// Writes the type byte and the key with its terminator, makes room for a value
+// of valueSize bytes and returns where it goes.
+char* startElement(bson::BSONObjBuilder& b, mongo::BSONType type, mongo::StringData key,
+                   int valueSize) {
+    const int keySize = static_cast<int>(key.size());
+    char* p = b.bb().grow(keySize + 2 + valueSize);
+    p[0] = static_cast<char>(type);
+    std::memcpy(p + 1, key.rawData(), static_cast<std::size_t>(keySize));
+    p[keySize + 1] = '\0';
+    return p + keySize + 2;
 }
-void appendValue(bson::BSONObjBuilder& b, mongo::StringData key, int v) { b.append(key, v); }
+
+template <class V>
+void appendNumber(bson::BSONObjBuilder& b, mongo::BSONType type, mongo::StringData key, V v) {
+    mongo::DataView(startElement(b, type, key, sizeof(V))).writeLE(v);
+}
+
+}  // namespace
+
+void appendValue(bson::BSONObjBuilder& b, mongo::StringData key, bool v) {
+    *startElement(b, mongo::Bool, key, 1) = v ? 1 : 0;
+}
+void appendValue(bson::BSONObjBuilder& b, mongo::StringData key, int v) {
+    appendNumber(b, mongo::NumberInt, key, v);
+}
 void appendValue(bson::BSONObjBuilder& b, mongo::StringData key, EQueryBizMod v) {
-    b.append(key, static_cast<int>(v));
+    appendNumber(b, mongo::NumberInt, key, static_cast<int>(v));
 }
 void appendValue(bson::BSONObjBuilder& b, mongo::StringData key, long long v) {
-    b.append(key, v);
+    appendNumber(b, mongo::NumberLong, key, v);
 }
 void appendValue(bson::BSONObjBuilder& b, mongo::StringData key, double v) {
-    b.append(key, v);
+    appendNumber(b, mongo::NumberDouble, key, v);
 }
 void appendValue(bson::BSONObjBuilder& b, mongo::StringData key, const std::string& v) {
-    b.append(key, v.c_str(), static_cast<int>(v.size()) + 1);
+    // A text too long for any buffer takes the builder's path, which refuses it.
+    if (v.size() >= static_cast<std::size_t>(mongo::BufferMaxSize)) {
+        b.append(key, v.c_str(), static_cast<int>(v.size()) + 1);
+        return;
+    }
+    const int size = static_cast<int>(v.size()) + 1;
+    char* p = startElement(b, mongo::String, key, 4 + size);
+    mongo::DataView(p).writeLE(size);
+    std::memcpy(p + 4, v.data(), v.size());
+    p[4 + v.size()] = '\0';
 }
-
-}  // namespace zelvane
-
-namespace zelvane {
-
-std::string compactKeyOf(int position) { return std::to_string(position); }
 
 }  // namespace zelvane

@@ -72,7 +72,9 @@ inline void getElementValue<CAccountInfoPtr>(const bson::BSONElement& element,
 
 // Writers: one element under `key`. The named and the compact form differ only
 // for the account record, whose fields are written in the form of the
-// document around it.
+// document around it. The key must hold no NUL byte: the writers get only
+// field names and positions, fixed at compile time, and do not search them
+// for one as the builder's own append does.
 void appendValue(bson::BSONObjBuilder& b, mongo::StringData key, bool v);
 void appendValue(bson::BSONObjBuilder& b, mongo::StringData key, int v);
 void appendValue(bson::BSONObjBuilder& b, mongo::StringData key, EQueryBizMod v);

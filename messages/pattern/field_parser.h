@@ -11,17 +11,28 @@
 
 namespace zelvane {
 
-// Decimal text of a field's zero-based position: its compact key.
-std::string compactKeyOf(int position);
+// Decimal text of a field's zero-based position, its compact key, made at
+// compile time like the field's name.
+template <int Position>
+struct CompactKey {
+    static_assert(Position >= 0 && Position < 1000, "a position has at most three digits");
+    static constexpr std::size_t length = Position < 10 ? 1 : Position < 100 ? 2 : 3;
+    static constexpr char text[4] = {
+        static_cast<char>('0' + (length == 3 ? Position / 100 : length == 2 ? Position / 10
+                                                                            : Position)),
+        length == 1 ? '\0' : static_cast<char>('0' + (length == 3 ? Position / 10 % 10
+                                                                   : Position % 10)),
+        length == 3 ? static_cast<char>('0' + Position % 10) : '\0', '\0'};
+};
 
 // The one field-parser class template. Each field's parser class
 // <Struct>_<field> is an instance of it (declare_parsers.inc names them): the
 // message class, the member, its type, its field number and its name come in
 // as template arguments.
 //
-// The parser keeps the field's compact key and a default-constructed message,
-// against which the compact form decides whether the member has changed.
-// Neither changes after construction, so one parser serves any number of
+// The parser keeps the member's value in a default-constructed message,
+// against which the compact form decides whether the member has changed. It
+// never changes after construction, so one parser serves any number of
 // threads at once.
 template <class Msg, class T, T Msg::*Member, int Number, const char* Name>
 class FieldParser final : public IFieldParse {
@@ -32,7 +43,7 @@ public:
     static T Msg::*member() { return Member; }
     static const char* name() { return Name; }
 
-    FieldParser() { m_index = compactKeyOf(Number - 1); }
+    FieldParser() : m_default(Msg().*Member) {}
 
     // A new parser, owned from the start by a shared pointer made from its own
     // class, so that it is deleted as what it is.
@@ -50,8 +61,8 @@ public:
 
     void toBsonIfChanged(bson::BSONObjBuilder& builder, const IData* msg,
                          const bool& force) const override {
-        if (!force && fieldEqual(field(msg), m_default.*Member)) return;
-        appendCompact(builder, mongo::StringData(m_index.data(), m_index.size()), field(msg));
+        if (!force && fieldEqual(field(msg), m_default)) return;
+        appendCompact(builder, mongo::StringData(Key::text, Key::length), field(msg));
     }
 
     bool isEqual(const IData* a, const IData* b) const override {
@@ -62,14 +73,14 @@ public:
 
 private:
     static constexpr std::size_t kNameLength = std::char_traits<char>::length(Name);
+    typedef CompactKey<Number - 1> Key;
 
     // The framework hands a parser only messages of its own class (or, for a
     // trade push, of a class derived from it).
     static T& field(IData* msg) { return static_cast<Msg*>(msg)->*Member; }
     static const T& field(const IData* msg) { return static_cast<const Msg*>(msg)->*Member; }
 
-    std::string m_index;
-    const Msg m_default;
+    const T m_default;
 };
 
 }  // namespace zelvane
