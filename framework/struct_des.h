@@ -20,6 +20,14 @@ namespace detail {
 struct FieldIndex;
 }
 
+// Whole-message forms of IData::assign and IData::isEqual for a descriptor
+// whose parsers are exactly those of one message class: the same result as the
+// loops over the parsers, in one call instead of one virtual call per field.
+struct MessageOps {
+    void (*assign)(IData& to, const IData& from);
+    bool (*equal)(const IData& a, const IData& b);
+};
+
 // Descriptor of one message type.
 //
 // The field map and what is derived from it once, when the descriptor is
@@ -33,6 +41,10 @@ public:
     // no fields.
     StructDes();
     StructDes(int structId, int parentId, std::string name, const FieldMap& fields);
+    // The same, with the whole-message operations of the class the parsers
+    // belong to (static storage; null for none).
+    StructDes(int structId, int parentId, std::string name, const FieldMap& fields,
+              const MessageOps* ops);
     // Copied, never moved: a move would empty m_index under m_parsers.
     StructDes(const StructDes& other) = default;
     StructDes& operator=(const StructDes& other) = default;
@@ -49,6 +61,9 @@ public:
     int indexOfName(std::string_view name) const;
     // The field with this id, or null.
     const FieldDes* findField(int fieldId) const;
+    // The whole-message operations, or null when the loops over the parsers
+    // serve.
+    const MessageOps* messageOps() const { return m_ops; }
 
 private:
     friend class IData;
@@ -63,6 +78,7 @@ private:
     // Into m_index, which copies share.
     const IFieldParse* const* m_parsers;
     std::size_t m_fieldCount;
+    const MessageOps* m_ops;
 };
 
 }  // namespace zelvane

@@ -115,12 +115,45 @@ TEST(MessageAssignment, RefusesAMessageOfAnotherType) {
     EXPECT_FALSE(req.isEqual(nullptr));
 }
 
+// Assignment and comparison of a whole message must agree, field by field,
+// with the registered parsers, for every type: a message that differs from
+// another in one field only is unequal to it, and assigning makes it equal.
+TEST(MessageAssignment, WholeMessageAgreesWithTheParsersOfEveryType) {
+    std::size_t typesWithOps = 0;
+    for (int id : TypeManager::instance()->structIds()) {
+        const boost::shared_ptr<IData> sample = samples::sampleMessage(id);
+        if (sample->getStructDes().messageOps() != nullptr) ++typesWithOps;
+        for (const FieldDes& f : sample->getStructDes().fieldList()) {
+            const boost::shared_ptr<IData> oneField = TypeManager::instance()->create(id);
+            f.parser()->assign(oneField.get(), sample.get());
+            const boost::shared_ptr<IData> fresh = TypeManager::instance()->create(id);
+            EXPECT_FALSE(fresh->isEqual(oneField.get())) << f.fieldId();
+            EXPECT_FALSE(oneField->isEqual(fresh.get())) << f.fieldId();
+            fresh->assign(oneField.get());
+            EXPECT_TRUE(fresh->isEqual(oneField.get())) << f.fieldId();
+            for (const FieldDes& g : sample->getStructDes().fieldList()) {
+                EXPECT_TRUE(g.parser()->isEqual(fresh.get(), oneField.get()))
+                    << f.fieldId() << " then " << g.fieldId();
+            }
+        }
+    }
+    EXPECT_EQ(TypeManager::instance()->structIds().size(), typesWithOps)
+        << "every registered type, the trade pushes and the account record included";
+}
+
 TEST(MessageEquality, NaNAndInfinity) {
     HGTQueryOrderResp resp;
     resp.entrustPrice = std::numeric_limits<double>::infinity();
     EXPECT_TRUE(HGTQueryOrderResp(resp) == resp) << "a message equals its own copy";
     resp.entrustPrice = std::numeric_limits<double>::quiet_NaN();
     EXPECT_FALSE(HGTQueryOrderResp(resp) == resp);
+    // Within the parsers' tolerance doubles are equal.
+    resp.entrustPrice = 1.0;
+    HGTQueryOrderResp near(resp);
+    near.entrustPrice = 1.0 + 1e-9;
+    EXPECT_TRUE(near == resp);
+    near.entrustPrice = 1.0 + 1e-7;
+    EXPECT_FALSE(near == resp);
 }
 
 TEST(MessageConstants, FieldIdsAreDefinedData) {

@@ -56,6 +56,7 @@ bool IData::isEqual(const IData* other) const {
     if (other == nullptr) return false;
     const StructDes& desc = getStructDes();
     if (&desc != &other->getStructDes()) return false;
+    if (const MessageOps* ops = desc.messageOps()) return ops->equal(*this, *other);
     const IFieldParse* const* parsers = desc.parsers();
     const std::size_t count = desc.fieldCount();
     for (std::size_t i = 0; i < count; ++i) {
@@ -70,6 +71,10 @@ void IData::assign(const IData* other) {
     const StructDes& desc = getStructDes();
     if (&desc != &other->getStructDes()) {
         throw std::invalid_argument("IData::assign: the source is a message of another type");
+    }
+    if (const MessageOps* ops = desc.messageOps()) {
+        ops->assign(*this, *other);
+        return;
     }
     const IFieldParse* const* parsers = desc.parsers();
     const std::size_t count = desc.fieldCount();

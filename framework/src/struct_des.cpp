@@ -29,10 +29,15 @@ const std::vector<FieldDes>& noFields() {
 
 }  // namespace
 
-StructDes::StructDes() : m_structId(-1), m_parentId(-1), m_parsers(nullptr), m_fieldCount(0) {}
+StructDes::StructDes()
+    : m_structId(-1), m_parentId(-1), m_parsers(nullptr), m_fieldCount(0), m_ops(nullptr) {}
 
 StructDes::StructDes(int structId, int parentId, std::string name, const FieldMap& fields)
-    : m_structId(structId), m_parentId(parentId), m_name(std::move(name)) {
+    : StructDes(structId, parentId, std::move(name), fields, nullptr) {}
+
+StructDes::StructDes(int structId, int parentId, std::string name, const FieldMap& fields,
+                     const MessageOps* ops)
+    : m_structId(structId), m_parentId(parentId), m_name(std::move(name)), m_ops(ops) {
     boost::shared_ptr<detail::FieldIndex> index(new detail::FieldIndex);
     index->fields = fields;
     index->ordered.reserve(fields.size());

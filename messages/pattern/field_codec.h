@@ -116,5 +116,13 @@ inline bool fieldEqual(const T& a, const T& b) {
 // Doubles within 1e-8 are equal; so are two equal values (an infinity equals
 // itself). A NaN equals nothing.
 inline bool fieldEqual(double a, double b) { return a == b || std::fabs(a - b) < 1e-8; }
+// Texts: the lengths first, the bytes only when they agree. Kept inline in
+// the whole-message comparison, where a call per text would cost as much as
+// the comparison itself.
+__attribute__((always_inline)) inline bool fieldEqual(const std::string& a,
+                                                      const std::string& b) {
+    const std::size_t size = a.size();
+    return size == b.size() && (size == 0 || std::memcmp(a.data(), b.data(), size) == 0);
+}
 
 }  // namespace zelvane

@@ -19,31 +19,29 @@
 // Members every message class declares besides its fields and its key form.
 #define ZV_MESSAGE_INTERFACE(Cls)                                                       \
     Cls();                                                                              \
-    Cls(const Cls& other);                                                              \
-    ~Cls() override;                                                                    \
+    /* Member-wise and inline, as a copy written by hand would be. */                   \
+    Cls(const Cls& other) = default;                                                    \
+    ~Cls() override = default;                                                          \
     /* Copies the registered fields through the framework. */                           \
-    Cls& operator=(const Cls& other);                                                   \
+    Cls& operator=(const Cls& other) {                                                  \
+        assign(&other);                                                                 \
+        return *this;                                                                   \
+    }                                                                                   \
     /* Field-wise equality through the framework. */                                    \
-    bool operator==(const Cls& other) const;                                            \
+    bool operator==(const Cls& other) const { return isEqual(&other); }                 \
     const ::zelvane::StructDes& getStructDes() const override;                          \
     boost::shared_ptr<::zelvane::IData> copy() const override;                          \
     std::ostringstream& toStream(std::ostringstream& os) const override;                \
     std::ostringstream& toLogStream(std::ostringstream& os) const override;             \
     static ::zelvane::StructDes s_desc;
 
-// Their definitions. The copy constructor is the member-wise one: IData's copy
-// constructor carries the base text over and nothing else of the framework's
-// state, then every member is copied in order, account records shared.
+// Their definitions. The copy constructor (above) is the member-wise one:
+// IData's copy constructor carries the base text over and nothing else of the
+// framework's state, then every member is copied in order, account records
+// shared.
 #define ZV_DEFINE_MESSAGE(Cls, KeyForm)                                                 \
     ::zelvane::StructDes Cls::s_desc;                                                   \
     Cls::Cls() = default;                                                               \
-    Cls::Cls(const Cls& other) = default;                                               \
-    Cls::~Cls() = default;                                                              \
-    Cls& Cls::operator=(const Cls& other) {                                             \
-        assign(&other);                                                                 \
-        return *this;                                                                   \
-    }                                                                                   \
-    bool Cls::operator==(const Cls& other) const { return isEqual(&other); }           \
     const ::zelvane::StructDes& Cls::getStructDes() const { return s_desc; }            \
     boost::shared_ptr<::zelvane::IData> Cls::copy() const {                             \
         return boost::shared_ptr<::zelvane::IData>(new Cls(*this));                     \

@@ -2,8 +2,9 @@
 
 namespace zelvane {
 
-TypeRegistrarBase::TypeRegistrarBase(int structId, int parentId, const char* name)
-    : m_structId(structId), m_parentId(parentId), m_name(name) {}
+TypeRegistrarBase::TypeRegistrarBase(int structId, int parentId, const char* name,
+                                     const MessageOps* ops)
+    : m_structId(structId), m_parentId(parentId), m_name(name), m_ops(ops) {}
 
 TypeRegistrarBase::~TypeRegistrarBase() {}
 
@@ -30,7 +31,7 @@ void TypeRegistrarBase::addFields(const StructDes::FieldMap& fields) {
 // The class's descriptor is set before the type manager learns of the type.
 void TypeRegistrarBase::commit(StructDes& target,
                                const boost::shared_ptr<IDataCreator>& creator) {
-    const StructDes desc(m_structId, m_parentId, m_name, m_fields);
+    const StructDes desc(m_structId, m_parentId, m_name, m_fields, m_ops);
     target = desc;
     TypeManager::instance()->registerType(desc, creator);
 }

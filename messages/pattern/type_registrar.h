@@ -41,7 +41,7 @@ ZV_FIELD_TYPE_INFO(CAccountInfoPtr, EXT_DATA_TYPE_ACCOUNTINFO, "zelvane::CAccoun
 // copy in the library, however many fields are registered.
 class TypeRegistrarBase {
 protected:
-    TypeRegistrarBase(int structId, int parentId, const char* name);
+    TypeRegistrarBase(int structId, int parentId, const char* name, const MessageOps* ops);
     ~TypeRegistrarBase();
 
     typedef boost::shared_ptr<IFieldParse> (*ParserFactory)();
@@ -60,6 +60,7 @@ private:
     const int m_structId;
     const int m_parentId;
     const char* const m_name;
+    const MessageOps* const m_ops;
     StructDes::FieldMap m_fields;
 };
 
@@ -70,8 +71,10 @@ private:
 template <class T>
 class TypeRegistrar : private TypeRegistrarBase {
 public:
-    TypeRegistrar(int structId, int parentId, const char* name)
-        : TypeRegistrarBase(structId, parentId, name) {}
+    // ops: the whole-message operations of T (or of the base whose fields a
+    // trade push carries), or null.
+    TypeRegistrar(int structId, int parentId, const char* name, const MessageOps* ops = nullptr)
+        : TypeRegistrarBase(structId, parentId, name, ops) {}
 
     template <class Parser>
     void field(int fieldId, const char* description, std::size_t descriptionLength,
@@ -107,6 +110,15 @@ private:
     // Destroyed before the field map, after the descriptor built in commit().
     const T m_sample;
 };
+
+// The whole-message operations of a class, from its dictionary rows:
+// register_types.inc defines Fields::assign and Fields::equal member by member,
+// in field order, with the parsers' own conversions.
+template <class Fields>
+const MessageOps* messageOpsOf() {
+    static const MessageOps ops = {&Fields::assign, &Fields::equal};
+    return &ops;
+}
 
 // The registration entry of a link: the first call sets the flag, then runs
 // the routines in order; every call returns 0. The flag is set first, so a
