@@ -1,0 +1,139 @@
+// Writes the seed corpus of the fuzz targets: the sample message of every
+// registered type in both document forms, framed as zv_fuzz_bytes reads its
+// input, and as JSON text for zv_fuzz_json.
+//
+//   zv_fuzz_corpus BYTES_DIR [JSON_DIR]
+
+#include <iconv.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "host/samples.h"
+
+namespace {
+
+bool writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+std::string bytesSeed(std::size_t index, int form, const bson::BSONObj& doc) {
+    std::string seed;
+    seed += static_cast<char>(index & 0xff);
+    seed += static_cast<char>(index >> 8 & 0xff);
+    seed += static_cast<char>(form);
+    seed.append(doc.objdata(), static_cast<std::size_t>(doc.objsize()));
+    return seed;
+}
+
+// JSON text is UTF-8; the library's texts are GBK.
+std::string utf8Of(const char* gbk, std::size_t size) {
+    static const iconv_t cd = iconv_open("UTF-8", "GBK");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(gbk, size);
+    std::string out(size * 3 + 1, '\0');
+    char* in = const_cast<char*>(gbk);
+    std::size_t inLeft = size;
+    char* to = &out[0];
+    std::size_t outLeft = out.size();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &in, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1)) {
+        return std::string(gbk, size);
+    }
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+void jsonString(std::ostringstream& os, const char* gbk, std::size_t size) {
+    static const char digits[] = "0123456789abcdef";
+    os << '"';
+    for (unsigned char c : utf8Of(gbk, size)) {
+        if (c == '"' || c == '\\') {
+            os << '\\' << c;
+        } else if (c < 0x20) {
+            os << "\\u00" << digits[c >> 4] << digits[c & 15];
+        } else {
+            os << c;
+        }
+    }
+    os << '"';
+}
+
+// Plain JSON of a document the library wrote: numbers, texts, flags, objects.
+void jsonOf(std::ostringstream& os, const bson::BSONObj& doc) {
+    os << '{';
+    bool first = true;
+    bson::BSONObjIterator it(doc);
+    while (it.more()) {
+        const bson::BSONElement e = it.next();
+        if (!first) os << ',';
+        first = false;
+        jsonString(os, e.fieldName(), static_cast<std::size_t>(e.fieldNameSize() - 1));
+        os << ':';
+        switch (e.type()) {
+            case mongo::Bool:
+                os << (e.boolean() ? "true" : "false");
+                break;
+            case mongo::NumberInt:
+                os << e._numberInt();
+                break;
+            case mongo::NumberLong:
+                os << e._numberLong();
+                break;
+            case mongo::NumberDouble: {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.17g", e._numberDouble());
+                std::string number(text);
+                if (number.find_first_of(".eEn") == std::string::npos) number += ".0";
+                os << number;
+                break;
+            }
+            case mongo::String:
+                jsonString(os, e.valuestr(), static_cast<std::size_t>(e.valuestrsize() - 1));
+                break;
+            case mongo::Object:
+                jsonOf(os, e.embeddedObject());
+                break;
+            default:
+                os << "null";
+                break;
+        }
+    }
+    os << '}';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::cerr << "usage: zv_fuzz_corpus BYTES_DIR [JSON_DIR]\n";
+        return 2;
+    }
+    const std::string bytesDir = argv[1];
+    const std::string jsonDir = argc > 2 ? argv[2] : "";
+    const std::vector<int>& ids = zvfuzz::structIds();
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const boost::shared_ptr<zelvane::IData> msg = zelvane::samples::sampleMessage(ids[i]);
+        const bson::BSONObj named = zelvane::samples::namedDocument(*msg);
+        const bson::BSONObj compact = zelvane::samples::compactDocument(*msg);
+        const std::string id = std::to_string(ids[i]);
+        bool ok = writeFile(bytesDir + "/named-" + id, bytesSeed(i, 0, named)) &&
+                  writeFile(bytesDir + "/compact-" + id, bytesSeed(i, 1, compact));
+        if (ok && !jsonDir.empty()) {
+            // The struct id leads the document, as toBsonWithBson writes it.
+            std::ostringstream json;
+            jsonOf(json, msg->toBsonWithBson());
+            ok = writeFile(jsonDir + "/sample-" + id + ".json", json.str());
+        }
+        if (!ok) {
+            std::cerr << "zv_fuzz_corpus: cannot write the seeds of " << id << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
