@@ -44,7 +44,7 @@
     Cls::Cls() = default;                                                               \
     const ::zelvane::StructDes& Cls::getStructDes() const { return s_desc; }            \
     boost::shared_ptr<::zelvane::IData> Cls::copy() const {                             \
-        return boost::shared_ptr<::zelvane::IData>(new Cls(*this));                     \
+        return boost::make_shared<Cls>(*this);                                          \
     }                                                                                   \
     std::ostringstream& Cls::toLogStream(std::ostringstream& os) const {                \
         return ::zelvane::emptyStreamForm(os);                                          \
