@@ -1,0 +1,657 @@
+#include "bench/handwritten.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include <boost/make_shared.hpp>
+
+namespace zvbench {
+
+namespace {
+
+// ---- reading one element
+
+int toInt(double v) {
+    if (std::isnan(v)) return INT_MIN;
+    const double t = std::trunc(v);
+    return t < -2147483648.0 || t > 2147483647.0 ? INT_MIN : static_cast<int>(t);
+}
+
+inline void read(const bson::BSONElement& e, bool& v) {
+    v = e.type() == mongo::Bool && *e.value() != 0;
+}
+
+inline void read(const bson::BSONElement& e, int& v) {
+    switch (e.type()) {
+        case mongo::NumberInt: v = e._numberInt(); break;
+        case mongo::NumberDouble: v = toInt(e._numberDouble()); break;
+        case mongo::NumberLong:
+            v = static_cast<int>(static_cast<std::uint32_t>(e._numberLong()));
+            break;
+        default: v = 0; break;
+    }
+}
+
+inline void read(const bson::BSONElement& e, double& v) {
+    switch (e.type()) {
+        case mongo::NumberDouble: v = e._numberDouble(); break;
+        case mongo::NumberInt: v = e._numberInt(); break;
+        case mongo::NumberLong: v = static_cast<double>(e._numberLong()); break;
+        default: v = 0.0; break;
+    }
+}
+
+// The text up to its first NUL.
+inline void read(const bson::BSONElement& e, std::string& v) {
+    if (e.type() != mongo::String) return;
+    const char* text = e.valuestr();
+    v.assign(text, strnlen(text, static_cast<std::size_t>(e.valuestrsize() - 1)));
+}
+
+inline bool is(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
+
+// Zero-based position of a compact key, or -1 for anything else.
+inline int position(const char* key) {
+    if (key[0] == '0') return key[1] == '\0' ? 0 : -1;
+    int n = 0;
+    for (const char* p = key; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9' || n > 1000) return -1;
+        n = n * 10 + (*p - '0');
+    }
+    return key[0] == '\0' ? -1 : n;
+}
+
+inline bool same(double a, double b) { return a == b || std::fabs(a - b) < 1e-8; }
+
+// ---- the account record
+
+void encodeNamed(const Account& a, bson::BSONObjBuilder& b) {
+    b.append("branchNo", a.branchNo);
+    b.append("fundAccount", a.fundAccount);
+    b.append("accountType", a.accountType);
+    b.append("clientId", a.clientId);
+}
+
+void encodeCompact(const Account& a, bson::BSONObjBuilder& b) {
+    if (!a.branchNo.empty()) b.append("0", a.branchNo);
+    if (!a.fundAccount.empty()) b.append("1", a.fundAccount);
+    if (!a.accountType.empty()) b.append("2", a.accountType);
+    if (!a.clientId.empty()) b.append("3", a.clientId);
+}
+
+void decodeNamed(const bson::BSONObj& doc, Account& a) {
+    for (bson::BSONObjIterator it(doc); it.more();) {
+        const bson::BSONElement e = it.next();
+        const char* k = e.fieldName();
+        switch (k[0]) {
+            case 'b': if (is(k, "branchNo")) read(e, a.branchNo); break;
+            case 'f': if (is(k, "fundAccount")) read(e, a.fundAccount); break;
+            case 'a': if (is(k, "accountType")) read(e, a.accountType); break;
+            case 'c': if (is(k, "clientId")) read(e, a.clientId); break;
+            default: break;
+        }
+    }
+}
+
+void decodeCompact(const bson::BSONObj& doc, Account& a) {
+    for (bson::BSONObjIterator it(doc); it.more();) {
+        const bson::BSONElement e = it.next();
+        switch (position(e.fieldName())) {
+            case 0: read(e, a.branchNo); break;
+            case 1: read(e, a.fundAccount); break;
+            case 2: read(e, a.accountType); break;
+            case 3: read(e, a.clientId); break;
+            default: break;
+        }
+    }
+}
+
+// A new record replaces the member once it is filled.
+template <bool Compact>
+void readAccount(const bson::BSONElement& e, AccountPtr& v) {
+    if (e.type() != mongo::Object) return;
+    AccountPtr a = boost::make_shared<Account>();
+    if (Compact) {
+        decodeCompact(e.embeddedObject(), *a);
+    } else {
+        decodeNamed(e.embeddedObject(), *a);
+    }
+    v.swap(a);
+}
+
+}  // namespace
+
+// ---- HGTLoginReq
+
+void encodeNamed(const LoginReq& m, bson::BSONObjBuilder& b) {
+    b.append("accountType", m.accountType);
+    b.append("branchNo", m.branchNo);
+    b.append("userName", m.userName);
+    b.append("password", m.password);
+}
+
+void encodeCompact(const LoginReq& m, bson::BSONObjBuilder& b) {
+    if (!m.accountType.empty()) b.append("0", m.accountType);
+    if (!m.branchNo.empty()) b.append("1", m.branchNo);
+    if (!m.userName.empty()) b.append("2", m.userName);
+    if (!m.password.empty()) b.append("3", m.password);
+}
+
+void decodeNamed(const bson::BSONObj& doc, LoginReq& m) {
+    for (bson::BSONObjIterator it(doc); it.more();) {
+        const bson::BSONElement e = it.next();
+        const char* k = e.fieldName();
+        switch (k[0]) {
+            case 'a': if (is(k, "accountType")) read(e, m.accountType); break;
+            case 'b': if (is(k, "branchNo")) read(e, m.branchNo); break;
+            case 'u': if (is(k, "userName")) read(e, m.userName); break;
+            case 'p': if (is(k, "password")) read(e, m.password); break;
+            default: break;
+        }
+    }
+}
+
+void decodeCompact(const bson::BSONObj& doc, LoginReq& m) {
+    for (bson::BSONObjIterator it(doc); it.more();) {
+        const bson::BSONElement e = it.next();
+        switch (position(e.fieldName())) {
+            case 0: read(e, m.accountType); break;
+            case 1: read(e, m.branchNo); break;
+            case 2: read(e, m.userName); break;
+            case 3: read(e, m.password); break;
+            default: break;
+        }
+    }
+}
+
+bool equal(const LoginReq& a, const LoginReq& b) {
+    return a.accountType == b.accountType && a.branchNo == b.branchNo &&
+           a.userName == b.userName && a.password == b.password;
+}
+
+// ---- HGTQueryBusinessResp
+
+void encodeNamed(const BusinessResp& m, bson::BSONObjBuilder& b) {
+    b.appendBool("success", m.success);
+    b.append("error", m.error);
+    b.append("positionStr", m.positionStr);
+    b.append("bizDate", m.bizDate);
+    b.append("bizTime", m.bizTime);
+    b.append("secuid", m.secuid);
+    b.append("exchangeType", m.exchangeType);
+    b.append("stockAccount", m.stockAccount);
+    b.append("stkCode", m.stkCode);
+    b.append("stkName", m.stkName);
+    b.append("entrustBS", m.entrustBS);
+    b.append("entrustBSName", m.entrustBSName);
+    b.append("bizNo", m.bizNo);
+    b.append("bizPrice", m.bizPrice);
+    b.append("bizAmount", m.bizAmount);
+    b.append("bizBalance", m.bizBalance);
+    b.append("bizStatus", m.bizStatus);
+    b.append("entrustAmount", m.entrustAmount);
+    b.append("entrustNo", m.entrustNo);
+    b.append("entrustPrice", m.entrustPrice);
+    b.append("postBalance", m.postBalance);
+    b.append("postAmount", m.postAmount);
+    b.append("fee_jsxf", m.fee_jsxf);
+    b.append("fee_sxf", m.fee_sxf);
+    b.append("fee_yhs", m.fee_yhs);
+    b.append("fee_ghf", m.fee_ghf);
+    b.append("fee_qsf", m.fee_qsf);
+    b.append("fee_jygf", m.fee_jygf);
+    b.append("fee_jsf", m.fee_jsf);
+    b.append("fee_zgf", m.fee_zgf);
+    b.append("fee_qtf", m.fee_qtf);
+    b.append("feefront", m.feefront);
+    b.append("fundEffect", m.fundEffect);
+    b.append("fundbal", m.fundbal);
+    b.append("settRate", m.settRate);
+    b.append("cancelFlag", m.cancelFlag);
+    b.append("remark", m.remark);
+}
+
+void encodeCompact(const BusinessResp& m, bson::BSONObjBuilder& b) {
+    if (m.success) b.appendBool("0", m.success);
+    if (!m.error.empty()) b.append("1", m.error);
+    if (!m.positionStr.empty()) b.append("2", m.positionStr);
+    if (m.bizDate != INT_MAX) b.append("3", m.bizDate);
+    if (m.bizTime != INT_MAX) b.append("4", m.bizTime);
+    if (!m.secuid.empty()) b.append("5", m.secuid);
+    if (!m.exchangeType.empty()) b.append("6", m.exchangeType);
+    if (!m.stockAccount.empty()) b.append("7", m.stockAccount);
+    if (!m.stkCode.empty()) b.append("8", m.stkCode);
+    if (!m.stkName.empty()) b.append("9", m.stkName);
+    if (!m.entrustBS.empty()) b.append("10", m.entrustBS);
+    if (!m.entrustBSName.empty()) b.append("11", m.entrustBSName);
+    if (!m.bizNo.empty()) b.append("12", m.bizNo);
+    if (m.bizPrice != DBL_MAX) b.append("13", m.bizPrice);
+    if (m.bizAmount != INT_MAX) b.append("14", m.bizAmount);
+    if (m.bizBalance != DBL_MAX) b.append("15", m.bizBalance);
+    if (!m.bizStatus.empty()) b.append("16", m.bizStatus);
+    if (m.entrustAmount != INT_MAX) b.append("17", m.entrustAmount);
+    if (!m.entrustNo.empty()) b.append("18", m.entrustNo);
+    if (m.entrustPrice != DBL_MAX) b.append("19", m.entrustPrice);
+    if (m.postBalance != DBL_MAX) b.append("20", m.postBalance);
+    if (m.postAmount != INT_MAX) b.append("21", m.postAmount);
+    if (m.fee_jsxf != DBL_MAX) b.append("22", m.fee_jsxf);
+    if (m.fee_sxf != DBL_MAX) b.append("23", m.fee_sxf);
+    if (m.fee_yhs != DBL_MAX) b.append("24", m.fee_yhs);
+    if (m.fee_ghf != DBL_MAX) b.append("25", m.fee_ghf);
+    if (m.fee_qsf != DBL_MAX) b.append("26", m.fee_qsf);
+    if (m.fee_jygf != DBL_MAX) b.append("27", m.fee_jygf);
+    if (m.fee_jsf != DBL_MAX) b.append("28", m.fee_jsf);
+    if (m.fee_zgf != DBL_MAX) b.append("29", m.fee_zgf);
+    if (m.fee_qtf != DBL_MAX) b.append("30", m.fee_qtf);
+    if (m.feefront != DBL_MAX) b.append("31", m.feefront);
+    if (m.fundEffect != DBL_MAX) b.append("32", m.fundEffect);
+    if (m.fundbal != DBL_MAX) b.append("33", m.fundbal);
+    if (m.settRate != DBL_MAX) b.append("34", m.settRate);
+    if (!m.cancelFlag.empty()) b.append("35", m.cancelFlag);
+    if (!m.remark.empty()) b.append("36", m.remark);
+}
+
+void decodeNamed(const bson::BSONObj& doc, BusinessResp& m) {
+    for (bson::BSONObjIterator it(doc); it.more();) {
+        const bson::BSONElement e = it.next();
+        const char* k = e.fieldName();
+        switch (k[0]) {
+            case 'b':
+                if (is(k, "bizDate")) read(e, m.bizDate);
+                else if (is(k, "bizTime")) read(e, m.bizTime);
+                else if (is(k, "bizNo")) read(e, m.bizNo);
+                else if (is(k, "bizPrice")) read(e, m.bizPrice);
+                else if (is(k, "bizAmount")) read(e, m.bizAmount);
+                else if (is(k, "bizBalance")) read(e, m.bizBalance);
+                else if (is(k, "bizStatus")) read(e, m.bizStatus);
+                break;
+            case 'c':
+                if (is(k, "cancelFlag")) read(e, m.cancelFlag);
+                break;
+            case 'e':
+                if (is(k, "error")) read(e, m.error);
+                else if (is(k, "exchangeType")) read(e, m.exchangeType);
+                else if (is(k, "entrustBS")) read(e, m.entrustBS);
+                else if (is(k, "entrustBSName")) read(e, m.entrustBSName);
+                else if (is(k, "entrustAmount")) read(e, m.entrustAmount);
+                else if (is(k, "entrustNo")) read(e, m.entrustNo);
+                else if (is(k, "entrustPrice")) read(e, m.entrustPrice);
+                break;
+            case 'f':
+                if (is(k, "fee_jsxf")) read(e, m.fee_jsxf);
+                else if (is(k, "fee_sxf")) read(e, m.fee_sxf);
+                else if (is(k, "fee_yhs")) read(e, m.fee_yhs);
+                else if (is(k, "fee_ghf")) read(e, m.fee_ghf);
+                else if (is(k, "fee_qsf")) read(e, m.fee_qsf);
+                else if (is(k, "fee_jygf")) read(e, m.fee_jygf);
+                else if (is(k, "fee_jsf")) read(e, m.fee_jsf);
+                else if (is(k, "fee_zgf")) read(e, m.fee_zgf);
+                else if (is(k, "fee_qtf")) read(e, m.fee_qtf);
+                else if (is(k, "feefront")) read(e, m.feefront);
+                else if (is(k, "fundEffect")) read(e, m.fundEffect);
+                else if (is(k, "fundbal")) read(e, m.fundbal);
+                break;
+            case 'p':
+                if (is(k, "positionStr")) read(e, m.positionStr);
+                else if (is(k, "postBalance")) read(e, m.postBalance);
+                else if (is(k, "postAmount")) read(e, m.postAmount);
+                break;
+            case 'r':
+                if (is(k, "remark")) read(e, m.remark);
+                break;
+            case 's':
+                if (is(k, "success")) read(e, m.success);
+                else if (is(k, "secuid")) read(e, m.secuid);
+                else if (is(k, "stockAccount")) read(e, m.stockAccount);
+                else if (is(k, "stkCode")) read(e, m.stkCode);
+                else if (is(k, "stkName")) read(e, m.stkName);
+                else if (is(k, "settRate")) read(e, m.settRate);
+                break;
+            default: break;
+        }
+    }
+}
+
+void decodeCompact(const bson::BSONObj& doc, BusinessResp& m) {
+    for (bson::BSONObjIterator it(doc); it.more();) {
+        const bson::BSONElement e = it.next();
+        switch (position(e.fieldName())) {
+            case 0: read(e, m.success); break;
+            case 1: read(e, m.error); break;
+            case 2: read(e, m.positionStr); break;
+            case 3: read(e, m.bizDate); break;
+            case 4: read(e, m.bizTime); break;
+            case 5: read(e, m.secuid); break;
+            case 6: read(e, m.exchangeType); break;
+            case 7: read(e, m.stockAccount); break;
+            case 8: read(e, m.stkCode); break;
+            case 9: read(e, m.stkName); break;
+            case 10: read(e, m.entrustBS); break;
+            case 11: read(e, m.entrustBSName); break;
+            case 12: read(e, m.bizNo); break;
+            case 13: read(e, m.bizPrice); break;
+            case 14: read(e, m.bizAmount); break;
+            case 15: read(e, m.bizBalance); break;
+            case 16: read(e, m.bizStatus); break;
+            case 17: read(e, m.entrustAmount); break;
+            case 18: read(e, m.entrustNo); break;
+            case 19: read(e, m.entrustPrice); break;
+            case 20: read(e, m.postBalance); break;
+            case 21: read(e, m.postAmount); break;
+            case 22: read(e, m.fee_jsxf); break;
+            case 23: read(e, m.fee_sxf); break;
+            case 24: read(e, m.fee_yhs); break;
+            case 25: read(e, m.fee_ghf); break;
+            case 26: read(e, m.fee_qsf); break;
+            case 27: read(e, m.fee_jygf); break;
+            case 28: read(e, m.fee_jsf); break;
+            case 29: read(e, m.fee_zgf); break;
+            case 30: read(e, m.fee_qtf); break;
+            case 31: read(e, m.feefront); break;
+            case 32: read(e, m.fundEffect); break;
+            case 33: read(e, m.fundbal); break;
+            case 34: read(e, m.settRate); break;
+            case 35: read(e, m.cancelFlag); break;
+            case 36: read(e, m.remark); break;
+            default: break;
+        }
+    }
+}
+
+bool equal(const BusinessResp& a, const BusinessResp& b) {
+    return a.success == b.success && a.error == b.error && a.positionStr == b.positionStr &&
+           a.bizDate == b.bizDate && a.bizTime == b.bizTime && a.secuid == b.secuid &&
+           a.exchangeType == b.exchangeType && a.stockAccount == b.stockAccount &&
+           a.stkCode == b.stkCode && a.stkName == b.stkName && a.entrustBS == b.entrustBS &&
+           a.entrustBSName == b.entrustBSName && a.bizNo == b.bizNo &&
+           same(a.bizPrice, b.bizPrice) && a.bizAmount == b.bizAmount &&
+           same(a.bizBalance, b.bizBalance) && a.bizStatus == b.bizStatus &&
+           a.entrustAmount == b.entrustAmount && a.entrustNo == b.entrustNo &&
+           same(a.entrustPrice, b.entrustPrice) && same(a.postBalance, b.postBalance) &&
+           a.postAmount == b.postAmount && same(a.fee_jsxf, b.fee_jsxf) &&
+           same(a.fee_sxf, b.fee_sxf) && same(a.fee_yhs, b.fee_yhs) &&
+           same(a.fee_ghf, b.fee_ghf) && same(a.fee_qsf, b.fee_qsf) &&
+           same(a.fee_jygf, b.fee_jygf) && same(a.fee_jsf, b.fee_jsf) &&
+           same(a.fee_zgf, b.fee_zgf) && same(a.fee_qtf, b.fee_qtf) &&
+           same(a.feefront, b.feefront) && same(a.fundEffect, b.fundEffect) &&
+           same(a.fundbal, b.fundbal) && same(a.settRate, b.settRate) &&
+           a.cancelFlag == b.cancelFlag && a.remark == b.remark;
+}
+
+// ---- HGTQueryDeliveryResp
+
+void encodeNamed(const DeliveryResp& m, bson::BSONObjBuilder& b) {
+    b.appendBool("success", m.success);
+    b.append("error", m.error);
+    b.append("positionStr", m.positionStr);
+    b.append("clearDate", m.clearDate);
+    b.append("bizDate", m.bizDate);
+    b.append("entrustDate", m.entrustDate);
+    b.append("entrustTime", m.entrustTime);
+    b.append("bizTime", m.bizTime);
+    b.append("bizFlag", m.bizFlag);
+    b.append("bizName", m.bizName);
+    b.append("fundAccount", m.fundAccount);
+    b.append("moneyType", m.moneyType);
+    b.append("exchangeType", m.exchangeType);
+    b.append("secuid", m.secuid);
+    b.append("custName", m.custName);
+    b.append("orderId", m.orderId);
+    b.append("stkCode", m.stkCode);
+    b.append("stkName", m.stkName);
+    b.append("entrustBS", m.entrustBS);
+    b.append("entrustBSName", m.entrustBSName);
+    b.append("entrustNo", m.entrustNo);
+    b.append("entrustAmount", m.entrustAmount);
+    b.append("entrustPrice", m.entrustPrice);
+    b.append("bizNo", m.bizNo);
+    b.append("bizTimes", m.bizTimes);
+    b.append("bizAmount", m.bizAmount);
+    b.append("bizPrice", m.bizPrice);
+    b.append("bizBalance", m.bizBalance);
+    b.append("bizStatus", m.bizStatus);
+    b.append("stockAccount", m.stockAccount);
+    b.append("postBalance", m.postBalance);
+    b.append("postAmount", m.postAmount);
+    b.append("fundEffect", m.fundEffect);
+    b.append("fee_yhs", m.fee_yhs);
+    b.append("fee_jsxf", m.fee_jsxf);
+    b.append("fee_sxf", m.fee_sxf);
+    b.append("fee_qsf", m.fee_qsf);
+    b.append("fee_jygf", m.fee_jygf);
+    b.append("feefront", m.feefront);
+    b.append("fee_jsf", m.fee_jsf);
+    b.append("fee_zgf", m.fee_zgf);
+    b.append("settRate", m.settRate);
+    bson::BSONObjBuilder account(b.subobjStart("m_accountInfo"));
+    if (m.account) encodeNamed(*m.account, account);
+    account.done();
+}
+
+void encodeCompact(const DeliveryResp& m, bson::BSONObjBuilder& b) {
+    if (m.success) b.appendBool("0", m.success);
+    if (!m.error.empty()) b.append("1", m.error);
+    if (!m.positionStr.empty()) b.append("2", m.positionStr);
+    if (m.clearDate != INT_MAX) b.append("3", m.clearDate);
+    if (m.bizDate != INT_MAX) b.append("4", m.bizDate);
+    if (m.entrustDate != INT_MAX) b.append("5", m.entrustDate);
+    if (m.entrustTime != INT_MAX) b.append("6", m.entrustTime);
+    if (m.bizTime != INT_MAX) b.append("7", m.bizTime);
+    if (m.bizFlag != INT_MAX) b.append("8", m.bizFlag);
+    if (!m.bizName.empty()) b.append("9", m.bizName);
+    if (!m.fundAccount.empty()) b.append("10", m.fundAccount);
+    if (!m.moneyType.empty()) b.append("11", m.moneyType);
+    if (!m.exchangeType.empty()) b.append("12", m.exchangeType);
+    if (!m.secuid.empty()) b.append("13", m.secuid);
+    if (!m.custName.empty()) b.append("14", m.custName);
+    if (!m.orderId.empty()) b.append("15", m.orderId);
+    if (!m.stkCode.empty()) b.append("16", m.stkCode);
+    if (!m.stkName.empty()) b.append("17", m.stkName);
+    if (!m.entrustBS.empty()) b.append("18", m.entrustBS);
+    if (!m.entrustBSName.empty()) b.append("19", m.entrustBSName);
+    if (!m.entrustNo.empty()) b.append("20", m.entrustNo);
+    if (m.entrustAmount != INT_MAX) b.append("21", m.entrustAmount);
+    if (m.entrustPrice != DBL_MAX) b.append("22", m.entrustPrice);
+    if (!m.bizNo.empty()) b.append("23", m.bizNo);
+    if (m.bizTimes != INT_MAX) b.append("24", m.bizTimes);
+    if (m.bizAmount != INT_MAX) b.append("25", m.bizAmount);
+    if (m.bizPrice != DBL_MAX) b.append("26", m.bizPrice);
+    if (m.bizBalance != DBL_MAX) b.append("27", m.bizBalance);
+    if (!m.bizStatus.empty()) b.append("28", m.bizStatus);
+    if (!m.stockAccount.empty()) b.append("29", m.stockAccount);
+    if (m.postBalance != DBL_MAX) b.append("30", m.postBalance);
+    if (m.postAmount != INT_MAX) b.append("31", m.postAmount);
+    if (m.fundEffect != DBL_MAX) b.append("32", m.fundEffect);
+    if (m.fee_yhs != DBL_MAX) b.append("33", m.fee_yhs);
+    if (m.fee_jsxf != DBL_MAX) b.append("34", m.fee_jsxf);
+    if (m.fee_sxf != DBL_MAX) b.append("35", m.fee_sxf);
+    if (m.fee_qsf != DBL_MAX) b.append("36", m.fee_qsf);
+    if (m.fee_jygf != DBL_MAX) b.append("37", m.fee_jygf);
+    if (m.feefront != DBL_MAX) b.append("38", m.feefront);
+    if (m.fee_jsf != DBL_MAX) b.append("39", m.fee_jsf);
+    if (m.fee_zgf != DBL_MAX) b.append("40", m.fee_zgf);
+    if (m.settRate != DBL_MAX) b.append("41", m.settRate);
+    if (m.account) {
+        bson::BSONObjBuilder account(b.subobjStart("42"));
+        encodeCompact(*m.account, account);
+        account.done();
+    }
+}
+
+void decodeNamed(const bson::BSONObj& doc, DeliveryResp& m) {
+    for (bson::BSONObjIterator it(doc); it.more();) {
+        const bson::BSONElement e = it.next();
+        const char* k = e.fieldName();
+        switch (k[0]) {
+            case 'b':
+                if (is(k, "bizDate")) read(e, m.bizDate);
+                else if (is(k, "bizTime")) read(e, m.bizTime);
+                else if (is(k, "bizFlag")) read(e, m.bizFlag);
+                else if (is(k, "bizName")) read(e, m.bizName);
+                else if (is(k, "bizNo")) read(e, m.bizNo);
+                else if (is(k, "bizTimes")) read(e, m.bizTimes);
+                else if (is(k, "bizAmount")) read(e, m.bizAmount);
+                else if (is(k, "bizPrice")) read(e, m.bizPrice);
+                else if (is(k, "bizBalance")) read(e, m.bizBalance);
+                else if (is(k, "bizStatus")) read(e, m.bizStatus);
+                break;
+            case 'c':
+                if (is(k, "clearDate")) read(e, m.clearDate);
+                else if (is(k, "custName")) read(e, m.custName);
+                break;
+            case 'e':
+                if (is(k, "error")) read(e, m.error);
+                else if (is(k, "entrustDate")) read(e, m.entrustDate);
+                else if (is(k, "entrustTime")) read(e, m.entrustTime);
+                else if (is(k, "exchangeType")) read(e, m.exchangeType);
+                else if (is(k, "entrustBS")) read(e, m.entrustBS);
+                else if (is(k, "entrustBSName")) read(e, m.entrustBSName);
+                else if (is(k, "entrustNo")) read(e, m.entrustNo);
+                else if (is(k, "entrustAmount")) read(e, m.entrustAmount);
+                else if (is(k, "entrustPrice")) read(e, m.entrustPrice);
+                break;
+            case 'f':
+                if (is(k, "fundAccount")) read(e, m.fundAccount);
+                else if (is(k, "fundEffect")) read(e, m.fundEffect);
+                else if (is(k, "fee_yhs")) read(e, m.fee_yhs);
+                else if (is(k, "fee_jsxf")) read(e, m.fee_jsxf);
+                else if (is(k, "fee_sxf")) read(e, m.fee_sxf);
+                else if (is(k, "fee_qsf")) read(e, m.fee_qsf);
+                else if (is(k, "fee_jygf")) read(e, m.fee_jygf);
+                else if (is(k, "feefront")) read(e, m.feefront);
+                else if (is(k, "fee_jsf")) read(e, m.fee_jsf);
+                else if (is(k, "fee_zgf")) read(e, m.fee_zgf);
+                break;
+            case 'm':
+                if (is(k, "moneyType")) read(e, m.moneyType);
+                else if (is(k, "m_accountInfo")) readAccount<false>(e, m.account);
+                break;
+            case 'o':
+                if (is(k, "orderId")) read(e, m.orderId);
+                break;
+            case 'p':
+                if (is(k, "positionStr")) read(e, m.positionStr);
+                else if (is(k, "postBalance")) read(e, m.postBalance);
+                else if (is(k, "postAmount")) read(e, m.postAmount);
+                break;
+            case 's':
+                if (is(k, "success")) read(e, m.success);
+                else if (is(k, "secuid")) read(e, m.secuid);
+                else if (is(k, "stkCode")) read(e, m.stkCode);
+                else if (is(k, "stkName")) read(e, m.stkName);
+                else if (is(k, "stockAccount")) read(e, m.stockAccount);
+                else if (is(k, "settRate")) read(e, m.settRate);
+                break;
+            default: break;
+        }
+    }
+}
+
+void decodeCompact(const bson::BSONObj& doc, DeliveryResp& m) {
+    for (bson::BSONObjIterator it(doc); it.more();) {
+        const bson::BSONElement e = it.next();
+        switch (position(e.fieldName())) {
+            case 0: read(e, m.success); break;
+            case 1: read(e, m.error); break;
+            case 2: read(e, m.positionStr); break;
+            case 3: read(e, m.clearDate); break;
+            case 4: read(e, m.bizDate); break;
+            case 5: read(e, m.entrustDate); break;
+            case 6: read(e, m.entrustTime); break;
+            case 7: read(e, m.bizTime); break;
+            case 8: read(e, m.bizFlag); break;
+            case 9: read(e, m.bizName); break;
+            case 10: read(e, m.fundAccount); break;
+            case 11: read(e, m.moneyType); break;
+            case 12: read(e, m.exchangeType); break;
+            case 13: read(e, m.secuid); break;
+            case 14: read(e, m.custName); break;
+            case 15: read(e, m.orderId); break;
+            case 16: read(e, m.stkCode); break;
+            case 17: read(e, m.stkName); break;
+            case 18: read(e, m.entrustBS); break;
+            case 19: read(e, m.entrustBSName); break;
+            case 20: read(e, m.entrustNo); break;
+            case 21: read(e, m.entrustAmount); break;
+            case 22: read(e, m.entrustPrice); break;
+            case 23: read(e, m.bizNo); break;
+            case 24: read(e, m.bizTimes); break;
+            case 25: read(e, m.bizAmount); break;
+            case 26: read(e, m.bizPrice); break;
+            case 27: read(e, m.bizBalance); break;
+            case 28: read(e, m.bizStatus); break;
+            case 29: read(e, m.stockAccount); break;
+            case 30: read(e, m.postBalance); break;
+            case 31: read(e, m.postAmount); break;
+            case 32: read(e, m.fundEffect); break;
+            case 33: read(e, m.fee_yhs); break;
+            case 34: read(e, m.fee_jsxf); break;
+            case 35: read(e, m.fee_sxf); break;
+            case 36: read(e, m.fee_qsf); break;
+            case 37: read(e, m.fee_jygf); break;
+            case 38: read(e, m.feefront); break;
+            case 39: read(e, m.fee_jsf); break;
+            case 40: read(e, m.fee_zgf); break;
+            case 41: read(e, m.settRate); break;
+            case 42: readAccount<true>(e, m.account); break;
+            default: break;
+        }
+    }
+}
+
+bool equal(const DeliveryResp& a, const DeliveryResp& b) {
+    return a.success == b.success && a.error == b.error && a.positionStr == b.positionStr &&
+           a.clearDate == b.clearDate && a.bizDate == b.bizDate &&
+           a.entrustDate == b.entrustDate && a.entrustTime == b.entrustTime &&
+           a.bizTime == b.bizTime && a.bizFlag == b.bizFlag && a.bizName == b.bizName &&
+           a.fundAccount == b.fundAccount && a.moneyType == b.moneyType &&
+           a.exchangeType == b.exchangeType && a.secuid == b.secuid &&
+           a.custName == b.custName && a.orderId == b.orderId && a.stkCode == b.stkCode &&
+           a.stkName == b.stkName && a.entrustBS == b.entrustBS &&
+           a.entrustBSName == b.entrustBSName && a.entrustNo == b.entrustNo &&
+           a.entrustAmount == b.entrustAmount && same(a.entrustPrice, b.entrustPrice) &&
+           a.bizNo == b.bizNo && a.bizTimes == b.bizTimes && a.bizAmount == b.bizAmount &&
+           same(a.bizPrice, b.bizPrice) && same(a.bizBalance, b.bizBalance) &&
+           a.bizStatus == b.bizStatus && a.stockAccount == b.stockAccount &&
+           same(a.postBalance, b.postBalance) && a.postAmount == b.postAmount &&
+           same(a.fundEffect, b.fundEffect) && same(a.fee_yhs, b.fee_yhs) &&
+           same(a.fee_jsxf, b.fee_jsxf) && same(a.fee_sxf, b.fee_sxf) &&
+           same(a.fee_qsf, b.fee_qsf) && same(a.fee_jygf, b.fee_jygf) &&
+           same(a.feefront, b.feefront) && same(a.fee_jsf, b.fee_jsf) &&
+           same(a.fee_zgf, b.fee_zgf) && same(a.settRate, b.settRate) &&
+           a.account == b.account;
+}
+
+std::string deliveryKey(int bizDate, int bizTime, const std::string& fundAccount,
+                        const std::string& stkCode, const std::string& entrustBSName,
+                        const std::string& entrustNo, const std::string& bizNo,
+                        const AccountPtr& account) {
+    static const char separator[] = "____";
+    std::string key;
+    key.reserve(64 + fundAccount.size() + stkCode.size() + entrustBSName.size() +
+                entrustNo.size() + bizNo.size() +
+                (account ? account->branchNo.size() + account->fundAccount.size() : 0));
+    key += std::to_string(bizDate);
+    key += separator;
+    key += std::to_string(bizTime);
+    key += separator;
+    key += fundAccount;
+    key += separator;
+    key += stkCode;
+    key += separator;
+    key += entrustBSName;
+    key += separator;
+    key += entrustNo;
+    key += separator;
+    key += bizNo;
+    key += separator;
+    if (account) {
+        key += account->branchNo;
+        key += ':';
+        key += account->fundAccount;
+    }
+    return key;
+}
+
+}  // namespace zvbench
