@@ -43,27 +43,43 @@ private:
     iconv_t m_cd;
 };
 
+// Converts text chunk by chunk, handing each chunk to out. Where iconv stops
+// at a byte it cannot convert, onError(errno, offset) either throws or returns,
+// and then that byte is skipped and the conversion goes on. Returns the number
+// of irreversible conversions iconv reports.
+template <class Out, class OnError>
+std::size_t convertAll(Converter& cd, const std::string& text, Out out, OnError onError) {
+    const char* in = text.data();
+    std::size_t left = text.size();
+    std::size_t irreversible = 0;
+    char buffer[512];
+    while (left > 0) {
+        char* to = buffer;
+        std::size_t room = sizeof buffer;
+        const std::size_t r = cd.convert(&in, &left, &to, &room);
+        const int error = errno;
+        out(buffer, static_cast<std::size_t>(to - buffer));
+        if (r != static_cast<std::size_t>(-1)) {
+            irreversible += r;
+            continue;
+        }
+        if (error == E2BIG) continue;
+        onError(error, static_cast<std::size_t>(in - text.data()));
+        ++in;
+        --left;
+        cd.reset();
+    }
+    return irreversible;
+}
+
 // Walks GBK text: `good` receives runs of UTF-8, `bad` each byte that starts
 // no GBK character. A bad byte is skipped alone, so the next character is
 // still found.
 template <class Good, class Bad>
 void walkGbk(const std::string& gbk, Good good, Bad bad) {
     Converter cd("UTF-8", "GBK");
-    const char* in = gbk.data();
-    std::size_t left = gbk.size();
-    char buffer[512];
-    while (left > 0) {
-        char* out = buffer;
-        std::size_t room = sizeof buffer;
-        const std::size_t r = cd.convert(&in, &left, &out, &room);
-        const int error = errno;
-        good(buffer, static_cast<std::size_t>(out - buffer));
-        if (r != static_cast<std::size_t>(-1) || error == E2BIG) continue;
-        bad(static_cast<unsigned char>(*in));
-        ++in;
-        --left;
-        cd.reset();
-    }
+    convertAll(cd, gbk, good,
+               [&](int, std::size_t at) { bad(static_cast<unsigned char>(gbk[at])); });
 }
 
 }  // namespace
@@ -76,24 +92,14 @@ std::string utf8ToGbk(const std::string& utf8) {
 
     Converter cd("GBK", "UTF-8");
     std::string gbk;
-    const char* in = utf8.data();
-    std::size_t left = utf8.size();
-    char buffer[512];
-    while (left > 0) {
-        char* out = buffer;
-        std::size_t room = sizeof buffer;
-        const std::size_t r = cd.convert(&in, &left, &out, &room);
-        const int error = errno;
-        gbk.append(buffer, static_cast<std::size_t>(out - buffer));
-        const std::size_t at = static_cast<std::size_t>(in - utf8.data());
-        if (r == static_cast<std::size_t>(-1)) {
-            if (error == E2BIG) continue;
+    const std::size_t irreversible = convertAll(
+        cd, utf8, [&gbk](const char* p, std::size_t n) { gbk.append(p, n); },
+        [](int error, std::size_t at) {
             if (error == EILSEQ) throw EncodingError("a character has no GBK form", at);
             throw EncodingError("text is not valid UTF-8", at);
-        }
-        // A count of irreversible conversions: something was substituted.
-        if (r != 0) throw EncodingError("text has no exact GBK form", 0);
-    }
+        });
+    // A count of irreversible conversions: something was substituted.
+    if (irreversible != 0) throw EncodingError("text has no exact GBK form", 0);
     return gbk;
 }
 
