@@ -14,6 +14,10 @@ namespace zelvane {
 class FieldDes;
 class StructDes;
 
+// True when a document key is a compact key (a field's position) rather than
+// a field name: a name never starts with a digit.
+inline bool isCompactKey(const char* key) { return key[0] >= '0' && key[0] <= '9'; }
+
 // Base of every message. It knows nothing of the members of its subclasses:
 // all field work goes through the parsers of the descriptor that
 // getStructDes() returns.

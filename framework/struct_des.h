@@ -45,7 +45,7 @@ public:
     // belong to (static storage; null for none).
     StructDes(int structId, int parentId, std::string name, const FieldMap& fields,
               const MessageOps* ops);
-    // Copied, never moved: a move would empty m_index under m_parsers.
+    // Copied, never moved: a move would leave the source without an index.
     StructDes(const StructDes& other) = default;
     StructDes& operator=(const StructDes& other) = default;
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/gbk_text.h"
 #include "host/samples.h"
 
 namespace zvfuzz {
@@ -17,14 +18,7 @@ namespace {
 }
 
 std::string hexOf(const char* data, std::size_t size) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < size; ++i) {
-        const unsigned char c = static_cast<unsigned char>(data[i]);
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
+    return zelvane::host::hexBytes(std::string(data, size));
 }
 
 bson::BSONObj write(const zelvane::IData& msg, zelvane::DocumentForm form) {

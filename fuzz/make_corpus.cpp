@@ -4,8 +4,6 @@
 //
 //   zv_fuzz_corpus BYTES_DIR [JSON_DIR]
 
-#include <iconv.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -13,7 +11,9 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
+#include "host/gbk_text.h"
 #include "host/samples.h"
+#include "host/vocabulary.h"
 
 namespace {
 
@@ -33,35 +33,8 @@ std::string bytesSeed(std::size_t index, int form, const bson::BSONObj& doc) {
 }
 
 // JSON text is UTF-8; the library's texts are GBK.
-std::string utf8Of(const char* gbk, std::size_t size) {
-    static const iconv_t cd = iconv_open("UTF-8", "GBK");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(gbk, size);
-    std::string out(size * 3 + 1, '\0');
-    char* in = const_cast<char*>(gbk);
-    std::size_t inLeft = size;
-    char* to = &out[0];
-    std::size_t outLeft = out.size();
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &in, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1)) {
-        return std::string(gbk, size);
-    }
-    out.resize(out.size() - outLeft);
-    return out;
-}
-
 void jsonString(std::ostringstream& os, const char* gbk, std::size_t size) {
-    static const char digits[] = "0123456789abcdef";
-    os << '"';
-    for (unsigned char c : utf8Of(gbk, size)) {
-        if (c == '"' || c == '\\') {
-            os << '\\' << c;
-        } else if (c < 0x20) {
-            os << "\\u00" << digits[c >> 4] << digits[c & 15];
-        } else {
-            os << c;
-        }
-    }
-    os << '"';
+    os << zelvane::host::jsonString(zelvane::host::gbkToUtf8(std::string(gbk, size)));
 }
 
 // Plain JSON of a document the library wrote: numbers, texts, flags, objects.

@@ -43,13 +43,8 @@ mkdir -p "$seeds/zv_fuzz_bytes" "$seeds/zv_fuzz_json"
 "$build/fuzz/zv_fuzz_corpus" "$seeds/zv_fuzz_bytes" "$seeds/zv_fuzz_json"
 
 failed=0
-ran=0
 for target in zv_fuzz_bytes zv_fuzz_json; do
   exe=$build/fuzz/$target
-  if [ ! -x "$exe" ]; then
-    echo "---- $target: not built (its library is missing), skipped"
-    continue
-  fi
   run=$build/fuzz-run/$target
   mkdir -p "$run/corpus" "$run/artifacts"
   echo "---- $target: $seconds s"
@@ -62,8 +57,6 @@ for target in zv_fuzz_bytes zv_fuzz_json; do
     tail -n 60 "$run/log"
     echo "---- $target FAILED: full log in $run/log; reproduce with: $exe $run/artifacts/<file>"
   fi
-  ran=$((ran + 1))
 done
 
-[ $ran -gt 0 ] || { echo "no fuzz target was built" >&2; exit 1; }
 exit $failed

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/gbk_text.h"
 #include "host/samples.h"
 #include "module/connect.h"
 
@@ -49,15 +50,7 @@ inline std::vector<char> withLength(std::vector<unsigned char> bytes) {
     return std::vector<char>(bytes.begin(), bytes.end());
 }
 
-inline std::string hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
+inline std::string hex(const std::string& bytes) { return zelvane::host::hexBytes(bytes); }
 
 inline std::string written(const bson::BSONObj& doc) {
     return std::string(doc.objdata(), static_cast<std::size_t>(doc.objsize()));

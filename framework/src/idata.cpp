@@ -118,13 +118,13 @@ void IData::fillFrom(bson::BSONObjIterator& it) {
     const StructDes& desc = getStructDes();
     const std::vector<FieldDes>& fields = desc.fieldList();
     const IFieldParse* const* parsers = desc.parsers();
-    const std::size_t count = fields.size();
+    const std::size_t count = desc.fieldCount();
     std::size_t cursor = 0;
     while (it.more()) {
         const bson::BSONElement element = it.next();
         const char* key = element.fieldName();
         std::size_t pos;
-        if (key[0] >= '0' && key[0] <= '9') {
+        if (isCompactKey(key)) {
             if (!parseCompactKey(key, count, pos)) continue;
         } else {
             const std::size_t length = static_cast<std::size_t>(element.fieldNameSize() - 1);

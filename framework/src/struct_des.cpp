@@ -15,22 +15,7 @@ struct FieldIndex {
 
 }  // namespace detail
 
-namespace {
-
-const StructDes::FieldMap& noFieldMap() {
-    static const StructDes::FieldMap empty;
-    return empty;
-}
-
-const std::vector<FieldDes>& noFields() {
-    static const std::vector<FieldDes> empty;
-    return empty;
-}
-
-}  // namespace
-
-StructDes::StructDes()
-    : m_structId(-1), m_parentId(-1), m_parsers(nullptr), m_fieldCount(0), m_ops(nullptr) {}
+StructDes::StructDes() : StructDes(-1, -1, std::string(), FieldMap(), nullptr) {}
 
 StructDes::StructDes(int structId, int parentId, std::string name, const FieldMap& fields)
     : StructDes(structId, parentId, std::move(name), fields, nullptr) {}
@@ -53,22 +38,16 @@ StructDes::StructDes(int structId, int parentId, std::string name, const FieldMa
     m_fieldCount = index->parsers.size();
 }
 
-const StructDes::FieldMap& StructDes::fields() const {
-    return m_index ? m_index->fields : noFieldMap();
-}
+const StructDes::FieldMap& StructDes::fields() const { return m_index->fields; }
 
-const std::vector<FieldDes>& StructDes::fieldList() const {
-    return m_index ? m_index->ordered : noFields();
-}
+const std::vector<FieldDes>& StructDes::fieldList() const { return m_index->ordered; }
 
 int StructDes::indexOfName(std::string_view name) const {
-    if (!m_index) return -1;
     std::map<std::string, int, std::less<> >::const_iterator it = m_index->byName.find(name);
     return it == m_index->byName.end() ? -1 : it->second;
 }
 
 const FieldDes* StructDes::findField(int fieldId) const {
-    if (!m_index) return nullptr;
     FieldMap::const_iterator it = m_index->fields.find(fieldId);
     return it == m_index->fields.end() ? nullptr : &it->second;
 }

@@ -11,8 +11,7 @@ void readAccountInfoField(const bson::BSONElement& element, CAccountInfoPtr& tar
     // an empty one, writes its four texts there), so read it back as no
     // record. Under a compact key an empty document is a record whose fields
     // are all at their defaults.
-    const char first = element.fieldName()[0];
-    if (embedded.isEmpty() && !(first >= '0' && first <= '9')) {
+    if (embedded.isEmpty() && !isCompactKey(element.fieldName())) {
         target.reset();
         return;
     }

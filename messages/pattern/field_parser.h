@@ -33,7 +33,9 @@ struct CompactKey {
 // The parser keeps the member's value in a default-constructed message,
 // against which the compact form decides whether the member has changed. It
 // never changes after construction, so one parser serves any number of
-// threads at once.
+// threads at once. assignField and equalField are the field's rules for
+// assignment and comparison, shared by the parser and by the whole-message
+// operations (WholeMessage).
 template <class Msg, class T, T Msg::*Member, int Number, const char* Name>
 class FieldParser final : public IFieldParse {
 public:
@@ -66,10 +68,15 @@ public:
     }
 
     bool isEqual(const IData* a, const IData* b) const override {
-        return fieldEqual(field(a), field(b));
+        return equalField(*static_cast<const Msg*>(a), *static_cast<const Msg*>(b));
     }
 
-    void assign(IData* dst, const IData* src) const override { field(dst) = field(src); }
+    void assign(IData* dst, const IData* src) const override {
+        assignField(*static_cast<Msg*>(dst), *static_cast<const Msg*>(src));
+    }
+
+    static bool equalField(const Msg& a, const Msg& b) { return fieldEqual(a.*Member, b.*Member); }
+    static void assignField(Msg& to, const Msg& from) { to.*Member = from.*Member; }
 
 private:
     static constexpr std::size_t kNameLength = std::char_traits<char>::length(Name);

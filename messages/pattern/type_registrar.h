@@ -111,14 +111,31 @@ private:
     const T m_sample;
 };
 
-// The whole-message operations of a class, from its dictionary rows:
-// register_types.inc defines Fields::assign and Fields::equal member by member,
-// in field order, with the parsers' own conversions.
-template <class Fields>
-const MessageOps* messageOpsOf() {
-    static const MessageOps ops = {&Fields::assign, &Fields::equal};
-    return &ops;
-}
+// The whole-message operations of message class Msg from the parsers of its
+// fields, in field order: each field assigned and compared by its parser's
+// own rule. The list comes from dictionary rows, each of which ends with a
+// comma, so it is closed by EndOfFields.
+struct EndOfFields {
+    template <class Msg>
+    static void assignField(Msg&, const Msg&) {}
+    template <class Msg>
+    static bool equalField(const Msg&, const Msg&) { return true; }
+};
+
+template <class Msg, class... Parsers>
+struct WholeMessage {
+    static void assign(IData& to, const IData& from) {
+        Msg& t = static_cast<Msg&>(to);
+        const Msg& f = static_cast<const Msg&>(from);
+        (Parsers::assignField(t, f), ...);
+    }
+    static bool equal(const IData& a, const IData& b) {
+        const Msg& x = static_cast<const Msg&>(a);
+        const Msg& y = static_cast<const Msg&>(b);
+        return (Parsers::equalField(x, y) && ...);
+    }
+    static constexpr MessageOps ops = {&assign, &equal};
+};
 
 // The registration entry of a link: the first call sets the flag, then runs
 // the routines in order; every call returns 0. The flag is set first, so a
