@@ -28,7 +28,7 @@
 #include "bench/counting_allocator.h"
 #include "bench/handwritten.h"
 #include "host/samples.h"
-#include "module/connect.h"
+#include "zelvane/connect.h"
 
 namespace {
 

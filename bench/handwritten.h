@@ -11,7 +11,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "framework/bson.h"
+#include "zelvane/framework/bson.h"
 
 namespace zvbench {
 

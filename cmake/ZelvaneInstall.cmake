@@ -12,12 +12,13 @@ install(TARGETS zelvane_framework zelvane_common zelvane_connect
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-foreach(dir framework common messages/pattern messages/hgt messages/sgt module)
+foreach(dir framework common messages/pattern messages/hgt messages/sgt)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}/
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zelvane/${dir}
     FILES_MATCHING PATTERN "*.h" PATTERN "*.inc" PATTERN "*.def"
     PATTERN "src" EXCLUDE)
 endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/module/connect.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zelvane)
 
 set(ZV_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/zelvane)
 install(EXPORT zelvaneTargets NAMESPACE zelvane:: DESTINATION ${ZV_CMAKE_DIR})

@@ -1,9 +1,9 @@
-#include "common/account_info.h"
+#include "zelvane/common/account_info.h"
 
 #include <sstream>
 
-#include "messages/pattern/field_parser.h"
-#include "messages/pattern/type_registrar.h"
+#include "zelvane/messages/pattern/field_parser.h"
+#include "zelvane/messages/pattern/type_registrar.h"
 #include "zelvane/gbk_descriptions.h"
 
 namespace zelvane {
@@ -34,11 +34,11 @@ std::ostringstream& CAccountInfo::toLogStream(std::ostringstream& os) const { re
 
 }  // namespace zelvane
 
-#define ZV_DICTIONARY "common/account_info.def"
-#include "messages/pattern/declare_parsers.inc"
-#define ZV_DICTIONARY "common/account_info.def"
+#define ZV_DICTIONARY "zelvane/common/account_info.def"
+#include "zelvane/messages/pattern/declare_parsers.inc"
+#define ZV_DICTIONARY "zelvane/common/account_info.def"
 #define ZV_REGISTRATION registerAccountRecord
-#include "messages/pattern/register_types.inc"
+#include "zelvane/messages/pattern/register_types.inc"
 
 namespace zelvane {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "common/export.h"
-#include "framework/idata.h"
-#include "framework/struct_des.h"
-#include "messages/pattern/dictionary_values.h"
+#include "zelvane/common/export.h"
+#include "zelvane/framework/idata.h"
+#include "zelvane/framework/struct_des.h"
+#include "zelvane/messages/pattern/dictionary_values.h"
 
 namespace zelvane {
 
@@ -31,9 +31,9 @@ public:
 
 #define ZV_FIELD_FULL(Cls, FieldId, Type, Name, Desc, Default, Valid, Version, Flags) \
     Type Name = Default;
-#include "messages/pattern/dictionary_rows.h"
-#include "common/account_info.def"
-#include "messages/pattern/dictionary_rows_end.h"
+#include "zelvane/messages/pattern/dictionary_rows.h"
+#include "zelvane/common/account_info.def"
+#include "zelvane/messages/pattern/dictionary_rows_end.h"
 };
 
 typedef boost::shared_ptr<CAccountInfo> CAccountInfoPtr;

@@ -3,4 +3,4 @@
 
 #include <mongo/bson/bson.h>
 
-#include "framework/bson_fwd.h"
+#include "zelvane/framework/bson_fwd.h"

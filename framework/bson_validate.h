@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "framework/bson_fwd.h"
-#include "framework/export.h"
+#include "zelvane/framework/bson_fwd.h"
+#include "zelvane/framework/export.h"
 
 namespace zelvane {
 

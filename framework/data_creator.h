@@ -2,7 +2,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "framework/bson_fwd.h"
+#include "zelvane/framework/bson_fwd.h"
 
 namespace zelvane {
 

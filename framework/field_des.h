@@ -6,9 +6,9 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "framework/export.h"
-#include "framework/ext_data_type.h"
-#include "framework/field_parse.h"
+#include "zelvane/framework/export.h"
+#include "zelvane/framework/ext_data_type.h"
+#include "zelvane/framework/field_parse.h"
 
 namespace zelvane {
 

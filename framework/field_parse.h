@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/bson_fwd.h"
+#include "zelvane/framework/bson_fwd.h"
 
 namespace zelvane {
 

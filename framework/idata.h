@@ -6,8 +6,8 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "framework/bson_fwd.h"
-#include "framework/export.h"
+#include "zelvane/framework/bson_fwd.h"
+#include "zelvane/framework/export.h"
 
 namespace zelvane {
 

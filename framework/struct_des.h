@@ -8,8 +8,8 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "framework/export.h"
-#include "framework/field_des.h"
+#include "zelvane/framework/export.h"
+#include "zelvane/framework/field_des.h"
 
 namespace zelvane {
 

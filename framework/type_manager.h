@@ -6,10 +6,10 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "framework/bson_fwd.h"
-#include "framework/data_creator.h"
-#include "framework/export.h"
-#include "framework/struct_des.h"
+#include "zelvane/framework/bson_fwd.h"
+#include "zelvane/framework/data_creator.h"
+#include "zelvane/framework/export.h"
+#include "zelvane/framework/struct_des.h"
 
 namespace zelvane {
 

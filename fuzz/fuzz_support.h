@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "module/connect.h"
+#include "zelvane/connect.h"
 
 namespace zvfuzz {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <locale.h>
 
-#include "framework/bson_validate.h"
+#include "zelvane/framework/bson_validate.h"
 #include "host/gbk_text.h"
 
 namespace zelvane {

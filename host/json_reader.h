@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "framework/bson.h"
+#include "zelvane/framework/bson.h"
 
 namespace zelvane {
 namespace host {

@@ -23,7 +23,7 @@
 #include "host/message_printer.h"
 #include "host/samples.h"
 #include "host/vocabulary.h"
-#include "module/connect.h"
+#include "zelvane/connect.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "framework/framework.h"
+#include "zelvane/framework/framework.h"
 
 namespace zelvane {
 namespace host {

@@ -6,7 +6,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "framework/framework.h"
+#include "zelvane/framework/framework.h"
 
 namespace zelvane {
 namespace samples {

@@ -6,7 +6,7 @@
 #include <iomanip>
 #include <set>
 
-#include "framework/framework.h"
+#include "zelvane/framework/framework.h"
 #include "host/gbk_text.h"
 #include "host/samples.h"
 
@@ -21,11 +21,11 @@ const std::vector<DictionaryEntry>& dictionaryEntries() {
 // A push has no key of its own: the empty key.
 #define ZV_PUSH(Cls, StructId, Base, BaseStructId) \
     rows.push_back(DictionaryEntry{StructId, #Cls, "EmptyKey", BaseStructId});
-#include "messages/pattern/dictionary_rows.h"
-#include "messages/hgt/hgt_messages_first.def"
-#include "messages/hgt/hgt_messages_second.def"
-#include "messages/sgt/sgt_messages.def"
-#include "messages/pattern/dictionary_rows_end.h"
+#include "zelvane/messages/pattern/dictionary_rows.h"
+#include "zelvane/messages/hgt/hgt_messages_first.def"
+#include "zelvane/messages/hgt/hgt_messages_second.def"
+#include "zelvane/messages/sgt/sgt_messages.def"
+#include "zelvane/messages/pattern/dictionary_rows_end.h"
         return rows;
     }();
     return entries;

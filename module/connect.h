@@ -1,10 +1,10 @@
 #pragma once
 // Entry points of the library, and everything a host needs with them.
 
-#include "framework/framework.h"
-#include "messages/hgt/hgt_common.h"
-#include "messages/pattern/export.h"
-#include "messages/sgt/sgt_common.h"
+#include "zelvane/framework/framework.h"
+#include "zelvane/messages/hgt/hgt_common.h"
+#include "zelvane/messages/pattern/export.h"
+#include "zelvane/messages/sgt/sgt_common.h"
 
 struct lua_State;
 

@@ -1,4 +1,4 @@
-#include "messages/pattern/message_keys.h"
+#include "zelvane/messages/pattern/message_keys.h"
 
 namespace zelvane {
 

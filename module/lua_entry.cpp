@@ -1,6 +1,6 @@
 #include <lua5.1/lua.hpp>
 
-#include "module/connect.h"
+#include "zelvane/connect.h"
 
 namespace zelvane {
 

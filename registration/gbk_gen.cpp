@@ -27,11 +27,11 @@ struct Row {
 const Row kRows[] = {
 #define ZV_GBK_ROW(Cls, FieldId, Type, Name, Desc, Default, Valid, Version, Flags) {#Cls, #Name, Desc},
 #define ZV_FIELD_FULL ZV_GBK_ROW
-#include "messages/pattern/dictionary_rows.h"
-#include "messages/hgt/hgt_messages.def"
-#include "messages/sgt/sgt_messages.def"
-#include "common/account_info.def"
-#include "messages/pattern/dictionary_rows_end.h"
+#include "zelvane/messages/pattern/dictionary_rows.h"
+#include "zelvane/messages/hgt/hgt_messages.def"
+#include "zelvane/messages/sgt/sgt_messages.def"
+#include "zelvane/common/account_info.def"
+#include "zelvane/messages/pattern/dictionary_rows_end.h"
 };
 
 bool toGbk(iconv_t cd, const std::string& in, std::string& out) {

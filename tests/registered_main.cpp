@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "module/connect.h"
+#include "zelvane/connect.h"
 
 namespace {
 

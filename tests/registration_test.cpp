@@ -7,7 +7,7 @@
 #include <sstream>
 #include <typeinfo>
 
-#include "messages/hgt/hgt_parsers.h"
+#include "zelvane/messages/hgt/hgt_parsers.h"
 #include "test_support.h"
 
 using namespace zelvane;
@@ -115,10 +115,10 @@ TEST(RegisteredVocabulary, DictionaryIsInStructIdOrder) {
     std::vector<int> ids;
 #define ZV_MESSAGE(Cls, StructId, KeyForm) ids.push_back(StructId);
 #define ZV_PUSH(Cls, StructId, Base, BaseStructId) ids.push_back(StructId);
-#include "messages/pattern/dictionary_rows.h"
-#include "messages/hgt/hgt_messages.def"
-#include "messages/sgt/sgt_messages.def"
-#include "messages/pattern/dictionary_rows_end.h"
+#include "zelvane/messages/pattern/dictionary_rows.h"
+#include "zelvane/messages/hgt/hgt_messages.def"
+#include "zelvane/messages/sgt/sgt_messages.def"
+#include "zelvane/messages/pattern/dictionary_rows_end.h"
     ASSERT_EQ(89u, ids.size());
     for (std::size_t i = 1; i < ids.size(); ++i) EXPECT_LT(ids[i - 1], ids[i]);
     EXPECT_EQ(11301, ids.front());

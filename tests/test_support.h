@@ -9,7 +9,7 @@
 
 #include "host/gbk_text.h"
 #include "host/samples.h"
-#include "module/connect.h"
+#include "zelvane/connect.h"
 
 namespace zvtest {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "module/connect.h"
+#include "zelvane/connect.h"
 
 using namespace zelvane;
 

@@ -1,11 +1,11 @@
-#include "framework/bson_validate.h"
+#include "zelvane/framework/bson_validate.h"
 
 #include <cstdint>
 #include <cstring>
 #include <sstream>
 #include <string>
 
-#include "framework/bson.h"
+#include "zelvane/framework/bson.h"
 
 #include <mongo/bson/bson_validate.h>
 

@@ -1,4 +1,4 @@
-#include "framework/field_des.h"
+#include "zelvane/framework/field_des.h"
 
 #include <utility>
 

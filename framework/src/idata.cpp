@@ -1,12 +1,12 @@
-#include "framework/idata.h"
+#include "zelvane/framework/idata.h"
 
 #include <cstring>
 #include <stdexcept>
 
-#include "framework/bson.h"
-#include "framework/bson_validate.h"
-#include "framework/field_parse.h"
-#include "framework/struct_des.h"
+#include "zelvane/framework/bson.h"
+#include "zelvane/framework/bson_validate.h"
+#include "zelvane/framework/field_parse.h"
+#include "zelvane/framework/struct_des.h"
 
 namespace zelvane {
 

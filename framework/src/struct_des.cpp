@@ -1,4 +1,4 @@
-#include "framework/struct_des.h"
+#include "zelvane/framework/struct_des.h"
 
 #include <functional>
 #include <utility>

@@ -1,8 +1,8 @@
-#include "framework/type_manager.h"
+#include "zelvane/framework/type_manager.h"
 
-#include "framework/bson.h"
-#include "framework/bson_validate.h"
-#include "framework/idata.h"
+#include "zelvane/framework/bson.h"
+#include "zelvane/framework/bson_validate.h"
+#include "zelvane/framework/idata.h"
 
 namespace zelvane {
 

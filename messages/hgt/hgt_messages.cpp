@@ -1,4 +1,4 @@
-#include "messages/hgt/hgt_common.h"
+#include "zelvane/messages/hgt/hgt_common.h"
 
-#define ZV_DICTIONARY "messages/hgt/hgt_messages.def"
-#include "messages/pattern/define_messages.inc"
+#define ZV_DICTIONARY "zelvane/messages/hgt/hgt_messages.def"
+#include "zelvane/messages/pattern/define_messages.inc"

@@ -1,4 +1,4 @@
-#include "messages/pattern/field_codec.h"
+#include "zelvane/messages/pattern/field_codec.h"
 
 #include <boost/make_shared.hpp>
 

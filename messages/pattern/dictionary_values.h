@@ -5,7 +5,7 @@
 #include <climits>
 #include <string>
 
-#include "common/query_biz_mod.h"
+#include "zelvane/common/query_biz_mod.h"
 
 namespace zelvane {
 

@@ -1,4 +1,4 @@
-#include "messages/pattern/field_parser.h"
+#include "zelvane/messages/pattern/field_parser.h"
 
 namespace zelvane {
 

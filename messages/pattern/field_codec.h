@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "common/account_info.h"
-#include "common/query_biz_mod.h"
-#include "framework/bson.h"
-#include "messages/pattern/export.h"
+#include "zelvane/common/account_info.h"
+#include "zelvane/common/query_biz_mod.h"
+#include "zelvane/framework/bson.h"
+#include "zelvane/messages/pattern/export.h"
 
 namespace zelvane {
 

@@ -5,9 +5,9 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "framework/field_parse.h"
-#include "framework/idata.h"
-#include "messages/pattern/field_codec.h"
+#include "zelvane/framework/field_parse.h"
+#include "zelvane/framework/idata.h"
+#include "zelvane/messages/pattern/field_codec.h"
 
 namespace zelvane {
 

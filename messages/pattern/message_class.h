@@ -8,13 +8,13 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "common/account_info.h"
-#include "common/query_biz_mod.h"
-#include "framework/idata.h"
-#include "framework/struct_des.h"
-#include "messages/pattern/dictionary_values.h"
-#include "messages/pattern/export.h"
-#include "messages/pattern/message_keys.h"
+#include "zelvane/common/account_info.h"
+#include "zelvane/common/query_biz_mod.h"
+#include "zelvane/framework/idata.h"
+#include "zelvane/framework/struct_des.h"
+#include "zelvane/messages/pattern/dictionary_values.h"
+#include "zelvane/messages/pattern/export.h"
+#include "zelvane/messages/pattern/message_keys.h"
 
 // Members every message class declares besides its fields and its key form.
 #define ZV_MESSAGE_INTERFACE(Cls)                                                       \

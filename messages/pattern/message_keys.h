@@ -6,8 +6,8 @@
 #include <iosfwd>
 #include <string>
 
-#include "common/account_info.h"
-#include "messages/pattern/export.h"
+#include "zelvane/common/account_info.h"
+#include "zelvane/messages/pattern/export.h"
 
 namespace zelvane {
 

@@ -3,8 +3,8 @@
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
-#include "framework/data_creator.h"
-#include "framework/idata.h"
+#include "zelvane/framework/data_creator.h"
+#include "zelvane/framework/idata.h"
 
 namespace zelvane {
 

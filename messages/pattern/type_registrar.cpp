@@ -1,4 +1,4 @@
-#include "messages/pattern/type_registrar.h"
+#include "zelvane/messages/pattern/type_registrar.h"
 
 namespace zelvane {
 

@@ -8,13 +8,13 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "common/account_info.h"
-#include "common/query_biz_mod.h"
-#include "framework/field_des.h"
-#include "framework/struct_des.h"
-#include "framework/type_manager.h"
-#include "messages/pattern/dictionary_values.h"
-#include "messages/pattern/type_creator.h"
+#include "zelvane/common/account_info.h"
+#include "zelvane/common/query_biz_mod.h"
+#include "zelvane/framework/field_des.h"
+#include "zelvane/framework/struct_des.h"
+#include "zelvane/framework/type_manager.h"
+#include "zelvane/messages/pattern/dictionary_values.h"
+#include "zelvane/messages/pattern/type_creator.h"
 
 namespace zelvane {
 

@@ -1,4 +1,4 @@
-#include "messages/sgt/sgt_common.h"
+#include "zelvane/messages/sgt/sgt_common.h"
 
-#define ZV_DICTIONARY "messages/sgt/sgt_messages.def"
-#include "messages/pattern/define_messages.inc"
+#define ZV_DICTIONARY "zelvane/messages/sgt/sgt_messages.def"
+#include "zelvane/messages/pattern/define_messages.inc"

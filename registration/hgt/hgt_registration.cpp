@@ -1,5 +1,5 @@
-#include "messages/pattern/type_registrar.h"
-#include "module/connect.h"
+#include "zelvane/messages/pattern/type_registrar.h"
+#include "zelvane/connect.h"
 #include "registration/hgt/hgt_registration.h"
 
 namespace zelvane {

@@ -1,10 +1,10 @@
 // Registration of the Shanghai-link message types, struct ids 11329 to 11358.
 
-#include "messages/hgt/hgt_parsers.h"
-#include "messages/pattern/type_registrar.h"
+#include "zelvane/messages/hgt/hgt_parsers.h"
+#include "zelvane/messages/pattern/type_registrar.h"
 #include "registration/hgt/hgt_registration.h"
 #include "zelvane/gbk_descriptions.h"
 
-#define ZV_DICTIONARY "messages/hgt/hgt_messages_second.def"
+#define ZV_DICTIONARY "zelvane/messages/hgt/hgt_messages_second.def"
 #define ZV_REGISTRATION registerHGTSecondHalf
-#include "messages/pattern/register_types.inc"
+#include "zelvane/messages/pattern/register_types.inc"

@@ -1,13 +1,13 @@
 // Registration of the Shenzhen-link message types.
 
-#include "messages/pattern/type_registrar.h"
-#include "messages/sgt/sgt_parsers.h"
-#include "module/connect.h"
+#include "zelvane/messages/pattern/type_registrar.h"
+#include "zelvane/messages/sgt/sgt_parsers.h"
+#include "zelvane/connect.h"
 #include "zelvane/gbk_descriptions.h"
 
-#define ZV_DICTIONARY "messages/sgt/sgt_messages.def"
+#define ZV_DICTIONARY "zelvane/messages/sgt/sgt_messages.def"
 #define ZV_REGISTRATION registerSgtTypes
-#include "messages/pattern/register_types.inc"
+#include "zelvane/messages/pattern/register_types.inc"
 
 namespace zelvane {
 

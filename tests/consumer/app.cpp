@@ -3,7 +3,7 @@
 
 #include <iostream>
 
-#include "module/connect.h"
+#include "zelvane/connect.h"
 
 int main() {
     zelvane::regist_HGTCommon();

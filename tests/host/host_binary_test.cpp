@@ -21,7 +21,7 @@
 #include "host/json_reader.h"
 #include "host/samples.h"
 #include "host/vocabulary.h"
-#include "module/connect.h"
+#include "zelvane/connect.h"
 
 extern char** environ;
 

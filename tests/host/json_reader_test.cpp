@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/bson_validate.h"
+#include "zelvane/framework/bson_validate.h"
 #include "host/json_reader.h"
 
 using zelvane::host::JsonError;

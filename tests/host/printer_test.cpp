@@ -12,7 +12,7 @@
 #include "host/gbk_text.h"
 #include "host/message_printer.h"
 #include "host/samples.h"
-#include "module/connect.h"
+#include "zelvane/connect.h"
 
 using namespace zelvane;
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "host/vocabulary.h"
-#include "module/connect.h"
+#include "zelvane/connect.h"
 
 using namespace zelvane;
 

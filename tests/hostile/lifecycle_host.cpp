@@ -16,8 +16,8 @@
 #include <boost/weak_ptr.hpp>
 #include <gtest/gtest.h>
 
-#include "common/account_info.h"
-#include "framework/framework.h"
+#include "zelvane/common/account_info.h"
+#include "zelvane/framework/framework.h"
 #include "host/samples.h"
 
 using namespace zelvane;
