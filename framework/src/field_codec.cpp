@@ -1,4 +1,4 @@
-#include "zelvane/messages/pattern/field_parser.h"
+#include "zelvane/framework/field_codec.h"
 
 namespace zelvane {
 
@@ -21,13 +21,6 @@ void getElementValue<int>(const bson::BSONElement& element, int& target) {
         case mongo::NumberLong: target = lowWord(element._numberLong()); return;
         default: target = 0; return;
     }
-}
-
-template <>
-void getElementValue<EQueryBizMod>(const bson::BSONElement& element, EQueryBizMod& target) {
-    int value = static_cast<int>(target);
-    getElementValue<int>(element, value);
-    target = static_cast<EQueryBizMod>(value);
 }
 
 template <>
@@ -88,9 +81,6 @@ void appendValue(bson::BSONObjBuilder& b, mongo::StringData key, bool v) {
 }
 void appendValue(bson::BSONObjBuilder& b, mongo::StringData key, int v) {
     appendNumber(b, mongo::NumberInt, key, v);
-}
-void appendValue(bson::BSONObjBuilder& b, mongo::StringData key, EQueryBizMod v) {
-    appendNumber(b, mongo::NumberInt, key, static_cast<int>(v));
 }
 void appendValue(bson::BSONObjBuilder& b, mongo::StringData key, long long v) {
     appendNumber(b, mongo::NumberLong, key, v);

@@ -1,0 +1,102 @@
+#pragma once
+// Per-type conversions between message members and BSON elements. One reader,
+// one writer and one comparison per member type serve every field parser.
+// Member types that belong to a layer above (enumerations, embedded records)
+// add their own overloads next to their declarations.
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "zelvane/framework/bson.h"
+#include "zelvane/framework/export.h"
+
+namespace zelvane {
+
+// Double to integer: truncation toward zero; NaN and values whose truncation
+// lies outside the target range give the target's smallest value.
+inline int doubleToInt(double value) {
+    if (std::isnan(value)) return INT_MIN;
+    const double t = std::trunc(value);
+    if (t < -2147483648.0 || t > 2147483647.0) return INT_MIN;
+    return static_cast<int>(t);
+}
+
+inline long long doubleToLongLong(double value) {
+    if (std::isnan(value)) return LLONG_MIN;
+    const double t = std::trunc(value);
+    // 2^63 itself is already out of range.
+    if (t < -9223372036854775808.0 || t >= 9223372036854775808.0) return LLONG_MIN;
+    return static_cast<long long>(t);
+}
+
+// The low 32 bits of a 64-bit value, as two's complement.
+inline int lowWord(long long value) {
+    return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
+}
+
+// fromBson of every field: an EOO element changes nothing; an element of the
+// member's BSON types is converted; any other element sets a number or bool to
+// zero and leaves a text or embedded record as it is.
+template <class T>
+void getElementValue(const bson::BSONElement& element, T& target);
+
+// One out-of-line reader per member type (field_codec.cpp): every parser of
+// that type calls the same code.
+template <>
+ZV_FRAMEWORK_API void getElementValue<bool>(const bson::BSONElement& element, bool& target);
+template <>
+ZV_FRAMEWORK_API void getElementValue<int>(const bson::BSONElement& element, int& target);
+template <>
+ZV_FRAMEWORK_API void getElementValue<long long>(const bson::BSONElement& element,
+                                                 long long& target);
+template <>
+ZV_FRAMEWORK_API void getElementValue<double>(const bson::BSONElement& element, double& target);
+// The text up to its first NUL.
+template <>
+ZV_FRAMEWORK_API void getElementValue<std::string>(const bson::BSONElement& element,
+                                                   std::string& target);
+
+// Writers: one element under `key`. The key must hold no NUL byte: the
+// writers get only field names and positions, fixed at compile time, and do
+// not search them for one as the builder's own append does.
+ZV_FRAMEWORK_API void appendValue(bson::BSONObjBuilder& b, mongo::StringData key, bool v);
+ZV_FRAMEWORK_API void appendValue(bson::BSONObjBuilder& b, mongo::StringData key, int v);
+ZV_FRAMEWORK_API void appendValue(bson::BSONObjBuilder& b, mongo::StringData key, long long v);
+ZV_FRAMEWORK_API void appendValue(bson::BSONObjBuilder& b, mongo::StringData key, double v);
+// All the text's bytes, embedded NULs included, then the terminator.
+ZV_FRAMEWORK_API void appendValue(bson::BSONObjBuilder& b, mongo::StringData key,
+                                  const std::string& v);
+
+// The named and the compact form differ only for embedded records, whose
+// fields are written in the form of the document around them.
+template <class T>
+inline void appendNamed(bson::BSONObjBuilder& b, mongo::StringData key, const T& v) {
+    appendValue(b, key, v);
+}
+template <class T>
+inline void appendCompact(bson::BSONObjBuilder& b, mongo::StringData key, const T& v) {
+    appendValue(b, key, v);
+}
+
+// Field equality: exact for numbers, flags and texts; shared records by
+// identity, never by content.
+template <class T>
+inline bool fieldEqual(const T& a, const T& b) {
+    return a == b;
+}
+// Doubles within 1e-8 are equal; so are two equal values (an infinity equals
+// itself). A NaN equals nothing.
+inline bool fieldEqual(double a, double b) { return a == b || std::fabs(a - b) < 1e-8; }
+// Texts: the lengths first, the bytes only when they agree. Kept inline in
+// the whole-message comparison, where a call per text would cost as much as
+// the comparison itself.
+__attribute__((always_inline)) inline bool fieldEqual(const std::string& a,
+                                                      const std::string& b) {
+    const std::size_t size = a.size();
+    return size == b.size() && (size == 0 || std::memcmp(a.data(), b.data(), size) == 0);
+}
+
+}  // namespace zelvane
