@@ -40,12 +40,15 @@ public:
     virtual bson::BSONObj toBsonWithBson() const;
     // Member offset of a registered field, or -1 for an unknown field id.
     virtual int getOffset(int fieldId) const;
-    // True when other is a message of the same type whose every registered
+    // True when other is a message of the same type, or of a type with the
+    // very same fields (a trade push and its base), whose every registered
     // field equals this one's.
     virtual bool isEqual(const IData* other) const;
 
     // Makes every registered field equal to other's. Other must be a message
-    // of the same type; anything else raises std::invalid_argument.
+    // of the same type or of one with the very same fields (a trade push and
+    // its base); anything else raises std::invalid_argument and changes
+    // nothing.
     void assign(const IData* other);
 
     // Named form (keyed by field name) and compact form (keyed by position,

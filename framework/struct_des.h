@@ -70,6 +70,10 @@ private:
     // The parser of fieldList()[i] at position i: the field loops of IData
     // walk this instead of the descriptors.
     const IFieldParse* const* parsers() const { return m_parsers; }
+    // True for this descriptor and for one that holds at least one field and
+    // exactly the same parser objects in the same order (a trade push and its
+    // base): messages of both are assigned and compared field by field.
+    bool sameFields(const StructDes& other) const;
 
     int m_structId;
     int m_parentId;

@@ -3,6 +3,7 @@
 // a process of its own.
 
 #include <sstream>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,10 @@ TEST(BeforeRegistration, MessagesAreUsableValues) {
     other = resp;
     EXPECT_EQ(2147483647, other.bizDate);
     EXPECT_TRUE(other == resp);
+    // Two types without fields are still two types.
+    const SgtQueryDeliveryResp sgt;
+    EXPECT_FALSE(other.isEqual(&sgt));
+    EXPECT_THROW(other.assign(&sgt), std::invalid_argument);
 }
 
 TEST(BeforeRegistration, RegistrationFillsEachLinkOnce) {

@@ -55,7 +55,7 @@ int IData::getOffset(int fieldId) const {
 bool IData::isEqual(const IData* other) const {
     if (other == nullptr) return false;
     const StructDes& desc = getStructDes();
-    if (&desc != &other->getStructDes()) return false;
+    if (!desc.sameFields(other->getStructDes())) return false;
     if (const MessageOps* ops = desc.messageOps()) return ops->equal(*this, *other);
     const IFieldParse* const* parsers = desc.parsers();
     const std::size_t count = desc.fieldCount();
@@ -69,7 +69,7 @@ void IData::assign(const IData* other) {
     if (other == this) return;
     if (other == nullptr) throw std::invalid_argument("IData::assign: no source message");
     const StructDes& desc = getStructDes();
-    if (&desc != &other->getStructDes()) {
+    if (!desc.sameFields(other->getStructDes())) {
         throw std::invalid_argument("IData::assign: the source is a message of another type");
     }
     if (const MessageOps* ops = desc.messageOps()) {

@@ -1,5 +1,6 @@
 #include "zelvane/framework/struct_des.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -50,6 +51,13 @@ int StructDes::indexOfName(std::string_view name) const {
 const FieldDes* StructDes::findField(int fieldId) const {
     FieldMap::const_iterator it = m_index->fields.find(fieldId);
     return it == m_index->fields.end() ? nullptr : &it->second;
+}
+
+bool StructDes::sameFields(const StructDes& other) const {
+    if (this == &other || m_index == other.m_index) return true;
+    // Two descriptors without fields say nothing about their messages' types.
+    return m_fieldCount > 0 && m_fieldCount == other.m_fieldCount &&
+           std::equal(m_parsers, m_parsers + m_fieldCount, other.m_parsers);
 }
 
 }  // namespace zelvane
