@@ -50,6 +50,31 @@ inline std::vector<char> withLength(std::vector<unsigned char> bytes) {
     return std::vector<char>(bytes.begin(), bytes.end());
 }
 
+// A member of a message, found through its registered offset; T must be the
+// member type that the field's type code names.
+template <class T>
+T& memberAt(zelvane::IData& msg, const zelvane::FieldDes& field) {
+    return *reinterpret_cast<T*>(reinterpret_cast<char*>(&msg) + field.offset());
+}
+template <class T>
+const T& memberAt(const zelvane::IData& msg, const zelvane::FieldDes& field) {
+    return *reinterpret_cast<const T*>(reinterpret_cast<const char*>(&msg) + field.offset());
+}
+
+// The BSON type a field of this type code is written as.
+inline mongo::BSONType bsonTypeOf(zelvane::EXT_DATA_TYPE type) {
+    switch (type) {
+        case zelvane::EXT_DATA_TYPE_BOOL: return mongo::Bool;
+        case zelvane::EXT_DATA_TYPE_INT:
+        case zelvane::EXT_DATA_TYPE_QUERYBIZMOD: return mongo::NumberInt;
+        case zelvane::EXT_DATA_TYPE_LONGLONG: return mongo::NumberLong;
+        case zelvane::EXT_DATA_TYPE_DOUBLE: return mongo::NumberDouble;
+        case zelvane::EXT_DATA_TYPE_STRING: return mongo::String;
+        case zelvane::EXT_DATA_TYPE_ACCOUNTINFO: return mongo::Object;
+    }
+    return mongo::EOO;
+}
+
 inline std::string hex(const std::string& bytes) { return zelvane::host::hexBytes(bytes); }
 
 inline std::string written(const bson::BSONObj& doc) {
