@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ clang libclang-rt-14-dev cmake ninja-build pkg-config
   libmongoclient-dev libboost-dev liblua5.1-0-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev libbson-dev
+  libgtest-dev googletest libbenchmark-dev libbson-dev
 )
 
 missing=()

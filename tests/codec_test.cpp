@@ -100,8 +100,8 @@ TEST(FieldConversion, BoolMemberOnlyFromABoolean) {
     EXPECT_FALSE(readInto(1130201, &HGTLoginResp::success, true, elementOf(std::string("true")).element()));
 
     // A boolean byte other than 0 or 1 reads as true.
-    const std::vector<char> bytes = zvtest::withLength({0, 0, 0, 0, 8, 'k', 0, 2, 0});
-    const bson::BSONObj doc(bytes.data());
+    const zvtest::Buffer bytes(zvtest::document(zvtest::element(8, "k", zvtest::Bytes{2})));
+    const bson::BSONObj doc(bytes.data.get());
     EXPECT_TRUE(readInto(1130201, &HGTLoginResp::success, false, doc.firstElement()));
 }
 

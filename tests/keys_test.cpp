@@ -16,12 +16,6 @@ CAccountInfoPtr account(const std::string& branch, const std::string& fund) {
     return record;
 }
 
-std::string streamed(const IData& msg) {
-    std::ostringstream os;
-    msg.toStream(os);
-    return os.str();
-}
-
 TEST(EmptyKey, WritesNothing) {
     EXPECT_EQ("", HGTLoginReq::genKey());
     EXPECT_EQ("", SgtOrderReq::genKey());
@@ -52,9 +46,9 @@ TEST(AccountKey, IsTheRecordsOwnText) {
     EXPECT_EQ(own.str(), SgtCombinedSettlementReq::genKey(record));
 
     SgtCombinedSettlementReq req;
-    EXPECT_EQ("", streamed(req));
+    EXPECT_EQ("", zvtest::keyText(req));
     req.m_accountInfo = record;
-    EXPECT_EQ(SgtCombinedSettlementReq::genKey(req.m_accountInfo), streamed(req));
+    EXPECT_EQ(SgtCombinedSettlementReq::genKey(req.m_accountInfo), zvtest::keyText(req));
 }
 
 TEST(DeliveryKey, SevenPartsEachFollowedByTheSeparator) {
@@ -62,7 +56,7 @@ TEST(DeliveryKey, SevenPartsEachFollowedByTheSeparator) {
               HGTQueryDeliveryResp::genKey(1, 2, "a", "b", "c", "d", "e", CAccountInfoPtr()));
     EXPECT_EQ("0____0________________________",
               SgtQueryDeliveryResp::genKey(0, 0, "", "", "", "", "", CAccountInfoPtr()));
-    EXPECT_EQ("2147483647____2147483647________________________", streamed(SgtQueryDeliveryResp()));
+    EXPECT_EQ("2147483647____2147483647________________________", zvtest::keyText(SgtQueryDeliveryResp()));
 
     HGTQueryDeliveryResp resp;
     resp.bizDate = -5;
@@ -72,10 +66,10 @@ TEST(DeliveryKey, SevenPartsEachFollowedByTheSeparator) {
     resp.entrustBSName = "B";
     resp.entrustNo = "5";
     resp.bizNo = "77";
-    EXPECT_EQ("-5____2____1001____00001____B____5____77____", streamed(resp));
+    EXPECT_EQ("-5____2____1001____00001____B____5____77____", zvtest::keyText(resp));
     resp.m_accountInfo = account("8888", "F");
-    EXPECT_EQ("-5____2____1001____00001____B____5____77____8888:F", streamed(resp));
-    EXPECT_EQ(streamed(resp),
+    EXPECT_EQ("-5____2____1001____00001____B____5____77____8888:F", zvtest::keyText(resp));
+    EXPECT_EQ(zvtest::keyText(resp),
               HGTQueryDeliveryResp::genKey(resp.bizDate, resp.bizTime, resp.fundAccount,
                                            resp.stkCode, resp.entrustBSName, resp.entrustNo,
                                            resp.bizNo, resp.m_accountInfo));
@@ -84,28 +78,28 @@ TEST(DeliveryKey, SevenPartsEachFollowedByTheSeparator) {
     HGTQueryDeliveryResp other(resp);
     other.entrustBS = "S";
     other.clearDate = 20260101;
-    EXPECT_EQ(streamed(resp), streamed(other));
+    EXPECT_EQ(zvtest::keyText(resp), zvtest::keyText(other));
     other.entrustBSName = "S";
-    EXPECT_NE(streamed(resp), streamed(other));
+    EXPECT_NE(zvtest::keyText(resp), zvtest::keyText(other));
 }
 
 TEST(FundFlowKey, AccountThenFivePartsEachPrecededByTheSeparator) {
     EXPECT_EQ("____7____s____x____y____z",
               HGTQueryFundFlowResp::genKey(CAccountInfoPtr(), 7, "s", "x", "y", "z"));
-    EXPECT_EQ("____2147483647________________", streamed(SgtQueryFundFlowResp()));
-    EXPECT_EQ(30u, streamed(SgtQueryFundFlowResp()).size());
+    EXPECT_EQ("____2147483647________________", zvtest::keyText(SgtQueryFundFlowResp()));
+    EXPECT_EQ(30u, zvtest::keyText(SgtQueryFundFlowResp()).size());
 
     SgtQueryFundFlowResp resp;
     resp.m_accountInfo = account("8888", "F");
     resp.bizDate = 0;
     resp.serialNo = "s";
     resp.stockCode = "c";
-    EXPECT_EQ("8888:F____0____s________c____", streamed(resp));
-    EXPECT_EQ(streamed(resp), SgtQueryFundFlowResp::genKey(resp.m_accountInfo, resp.bizDate,
+    EXPECT_EQ("8888:F____0____s________c____", zvtest::keyText(resp));
+    EXPECT_EQ(zvtest::keyText(resp), SgtQueryFundFlowResp::genKey(resp.m_accountInfo, resp.bizDate,
                                                           resp.serialNo, resp.exchangeType,
                                                           resp.stockCode, resp.positionStr));
     // The request's key is the record's text alone: the response's begins with it.
-    EXPECT_EQ(0u, streamed(resp).find(SgtQueryFundFlowReq::genKey(resp.m_accountInfo)));
+    EXPECT_EQ(0u, zvtest::keyText(resp).find(SgtQueryFundFlowReq::genKey(resp.m_accountInfo)));
 }
 
 TEST(KeyStreams, AppendToWhatTheStreamHoldsInItsFormat) {
@@ -135,8 +129,8 @@ TEST(KeyStreams, OneSeparatorForBothLinks) {
 TEST(KeyStreams, ACopyGivesTheSameKey) {
     const boost::shared_ptr<IData> resp = samples::sampleMessage(19013);
     const boost::shared_ptr<IData> copied = resp->copy();
-    EXPECT_EQ(streamed(*resp), streamed(*copied));
-    EXPECT_NE("", streamed(*resp));
+    EXPECT_EQ(zvtest::keyText(*resp), zvtest::keyText(*copied));
+    EXPECT_NE("", zvtest::keyText(*resp));
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <cstdio>
+#include <cstdlib>
+#include <type_traits>
 #include <typeinfo>
 
 #include "zelvane/messages/hgt/hgt_parsers.h"
@@ -24,6 +27,7 @@ struct ContractRow {
     double version;
     int firstInt, secondInt;
     std::string validList, boolMap;
+    std::string defaultText, keyForm;
 };
 
 std::vector<std::string> splitTabs(const std::string& line) {
@@ -49,10 +53,10 @@ std::vector<ContractRow> contract() {
             continue;
         }
         const std::vector<std::string> p = splitTabs(line);
-        if (p.size() != 13) throw std::runtime_error("bad contract line: " + line);
+        if (p.size() != 15) throw std::runtime_error("bad contract line: " + line);
         rows.push_back(ContractRow{std::stoi(p[0]), std::stoi(p[1]), p[2], std::stoi(p[3]), p[4],
                                    std::stoi(p[5]), p[6], p[7], std::stod(p[8]), std::stoi(p[9]),
-                                   std::stoi(p[10]), p[11], p[12]});
+                                   std::stoi(p[10]), p[11], p[12], p[13], p[14]});
     }
     return rows;
 }
@@ -108,6 +112,149 @@ TEST(RegisteredVocabulary, MatchesTheContractFieldForField) {
     for (int id : ids) {
         ASSERT_TRUE(fieldsPerType.count(id)) << id;
         EXPECT_EQ(fieldsPerType[id], TypeManager::instance()->findType(id)->fieldCount()) << id;
+    }
+}
+
+// An element of the named form as the table writes a default.
+std::string tableText(const bson::BSONElement& e) {
+    switch (e.type()) {
+        case mongo::Bool: return e.boolean() ? "true" : "false";
+        case mongo::NumberInt: return std::to_string(e._numberInt());
+        case mongo::NumberLong: return std::to_string(e._numberLong());
+        case mongo::NumberDouble: {
+            // The shortest text that reads back as the same double.
+            char text[32];
+            for (int digits = 1; digits <= 17; ++digits) {
+                std::snprintf(text, sizeof text, "%.*g", digits, e._numberDouble());
+                if (std::strtod(text, nullptr) == e._numberDouble()) break;
+            }
+            return text;
+        }
+        case mongo::String: {
+            std::string quoted = "\"";
+            for (const char c : std::string(e.valuestr(), e.valuestrsize() - 1)) {
+                if (c == '"' || c == '\\') quoted += '\\';
+                quoted += c;
+            }
+            return quoted + "\"";
+        }
+        case mongo::Object: return e.embeddedObject().isEmpty() ? "{}" : e.embeddedObject().toString();
+        default: return "element of BSON type " + std::to_string(static_cast<int>(e.type()));
+    }
+}
+
+TEST(RegisteredVocabulary, DefaultMessagesWriteTheTablesDefaults) {
+    std::map<int, bson::BSONObj> written;
+    for (const ContractRow& row : contract()) {
+        SCOPED_TRACE(row.name + "." + row.fieldName);
+        if (!written.count(row.structId)) {
+            written[row.structId] =
+                samples::namedDocument(*TypeManager::instance()->create(row.structId));
+        }
+        const bson::BSONElement e = written[row.structId][row.fieldName];
+        ASSERT_FALSE(e.eoo());
+        EXPECT_EQ(zvtest::bsonTypeOf(static_cast<EXT_DATA_TYPE>(row.typeCode)), e.type());
+        EXPECT_EQ(row.defaultText, tableText(e));
+    }
+}
+
+// Key texts of every class, through genKey with the message's members and
+// through toStream, whichever parameters the class's genKey takes.
+template <class T>
+std::string genKeyOf(const IData& any) {
+    const T& m = dynamic_cast<const T&>(any);
+    using Fn = decltype(&T::genKey);
+    if constexpr (std::is_same<Fn, std::string (*)()>::value) {
+        return T::genKey();
+    } else if constexpr (std::is_same<Fn, std::string (*)(CAccountInfoPtr)>::value) {
+        return T::genKey(m.m_accountInfo);
+    } else if constexpr (std::is_same<Fn, std::string (*)(int, int, std::string, std::string,
+                                                          std::string, std::string, std::string,
+                                                          CAccountInfoPtr)>::value) {
+        return T::genKey(m.bizDate, m.bizTime, m.fundAccount, m.stkCode, m.entrustBSName,
+                         m.entrustNo, m.bizNo, m.m_accountInfo);
+    } else {
+        static_assert(std::is_same<Fn, std::string (*)(CAccountInfoPtr, int, std::string,
+                                                       std::string, std::string,
+                                                       std::string)>::value,
+                      "a genKey of no known form");
+        return T::genKey(m.m_accountInfo, m.bizDate, m.serialNo, m.exchangeType, m.stockCode,
+                         m.positionStr);
+    }
+}
+
+std::map<int, std::string (*)(const IData&)> genKeyByStructId() {
+    std::map<int, std::string (*)(const IData&)> table;
+#define ZV_MESSAGE(Cls, StructId, KeyForm) table[StructId] = &genKeyOf<Cls>;
+#define ZV_PUSH(Cls, StructId, Base, BaseStructId) table[StructId] = &genKeyOf<Cls>;
+#include "zelvane/messages/pattern/dictionary_rows.h"
+#include "zelvane/messages/hgt/hgt_messages.def"
+#include "zelvane/messages/sgt/sgt_messages.def"
+#include "zelvane/messages/pattern/dictionary_rows_end.h"
+    return table;
+}
+
+TEST(RegisteredVocabulary, KeysFollowTheTablesKeyForm) {
+    const std::string sep = "____";
+    // The table's key form of each class, and its members by name.
+    std::map<int, std::string> form;
+    std::map<int, std::map<std::string, const ContractRow*> > members;
+    const std::vector<ContractRow> rows = contract();
+    for (const ContractRow& row : rows) {
+        form[row.structId] = row.keyForm;
+        members[row.structId][row.fieldName] = &row;
+    }
+    const std::map<int, std::string (*)(const IData&)> genKeys = genKeyByStructId();
+    ASSERT_EQ(form.size(), genKeys.size());
+    for (const auto& type : form) {
+        SCOPED_TRACE(members[type.first].begin()->second->name + " " + type.second);
+        // Every member filled: texts with their own name, numbers with their
+        // position (negative on odd ones), the account record with a branch
+        // and a fund account.
+        const boost::shared_ptr<IData> msg = TypeManager::instance()->create(type.first);
+        std::map<std::string, std::string> text;
+        const std::vector<FieldDes>& fields = msg->getStructDes().fieldList();
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const FieldDes& f = fields[i];
+            const int n = (i % 2 ? -1 : 1) * static_cast<int>(i + 1);
+            switch (f.type()) {
+                case EXT_DATA_TYPE_INT: zvtest::memberAt<int>(*msg, f) = n; break;
+                case EXT_DATA_TYPE_STRING: zvtest::memberAt<std::string>(*msg, f) = f.fieldName() + "!"; break;
+                case EXT_DATA_TYPE_ACCOUNTINFO: {
+                    CAccountInfoPtr record(new CAccountInfo);
+                    record->branchNo = "8888";
+                    record->fundAccount = f.fieldName();
+                    zvtest::memberAt<CAccountInfoPtr>(*msg, f) = record;
+                    break;
+                }
+                default: continue;
+            }
+            text[f.fieldName()] = f.type() == EXT_DATA_TYPE_INT ? std::to_string(n)
+                                  : f.type() == EXT_DATA_TYPE_STRING ? f.fieldName() + "!"
+                                                                     : "8888:" + f.fieldName();
+        }
+        std::string expected;
+        if (type.second == "AccountKey") {
+            expected = text.at("m_accountInfo");
+        } else if (type.second == "DeliveryKey") {
+            for (const char* part : {"bizDate", "bizTime", "fundAccount", "stkCode",
+                                     "entrustBSName", "entrustNo", "bizNo"}) {
+                expected += text.at(part) + sep;
+            }
+            expected += text.at("m_accountInfo");
+        } else if (type.second == "FundFlowKey") {
+            expected = text.at("m_accountInfo");
+            for (const char* part : {"bizDate", "serialNo", "exchangeType", "stockCode",
+                                     "positionStr"}) {
+                expected += sep + text.at(part);
+            }
+        } else {
+            ASSERT_EQ("EmptyKey", type.second);
+        }
+        std::ostringstream os;
+        msg->toStream(os);
+        EXPECT_EQ(expected, os.str());
+        EXPECT_EQ(expected, genKeys.at(type.first)(*msg));
     }
 }
 

@@ -1,5 +1,5 @@
-// Documents written by the library are read back equal, by struct id, in both
-// forms; the login messages are written byte for byte as expected; reading
+// Documents written by the library are read back equal and written again to
+// the same bytes, by struct id, in both forms; the login messages are written byte for byte as expected; reading
 // follows the keys wherever they stand.
 
 #include "test_support.h"
@@ -8,39 +8,82 @@ using namespace zelvane;
 
 namespace {
 
-TEST(RoundTrip, EveryRegisteredTypeThroughBothForms) {
+std::string writtenIn(const IData& msg, DocumentForm form) {
+    return zvtest::written(form == DocumentForm::Named ? samples::namedDocument(msg)
+                                                       : samples::compactDocument(msg));
+}
+
+// The messages of a type that go through both forms: its sample, which
+// differs from the default in every field; the default itself, which holds no
+// account record (the named form writes it as an empty document, which reads
+// back as no record); the default with the sample's records; and the default
+// with records of empty texts (read from an empty document under a compact
+// key).
+struct Variant {
+    const char* name;
+    boost::shared_ptr<IData> (*make)(int structId);
+};
+
+boost::shared_ptr<IData> withRecords(int structId, bool emptyTexts) {
+    bson::BSONObjBuilder emptyRecord;
+    emptyRecord.append("0", bson::BSONObj());
+    const bson::BSONObj emptyRecordDoc = emptyRecord.obj();
+    const boost::shared_ptr<IData> sample = samples::sampleMessage(structId);
+    const boost::shared_ptr<IData> msg = TypeManager::instance()->create(structId);
+    for (const FieldDes& f : msg->getStructDes().fieldList()) {
+        if (f.type() != EXT_DATA_TYPE_ACCOUNTINFO) continue;
+        if (emptyTexts) {
+            f.parser()->fromBson(msg.get(), emptyRecordDoc.firstElement());
+        } else {
+            f.parser()->assign(msg.get(), sample.get());
+        }
+    }
+    return msg;
+}
+
+const Variant kVariants[] = {
+    {"sample", [](int id) { return samples::sampleMessage(id); }},
+    {"default", [](int id) { return TypeManager::instance()->create(id); }},
+    {"default with the sample's records", [](int id) { return withRecords(id, false); }},
+    {"default with records of empty texts", [](int id) { return withRecords(id, true); }},
+};
+
+// Written, read back by struct id, and written again: the same content, the
+// same bytes, the same key.
+TEST(RoundTrip, EveryVariantOfEveryTypeThroughBothForms) {
     const std::vector<int> ids = TypeManager::instance()->structIds();
     ASSERT_EQ(90u, ids.size());
     for (int id : ids) {
-        const boost::shared_ptr<IData> msg = samples::sampleMessage(id);
-        ASSERT_TRUE(msg) << id;
-        // The sample differs from the default in every field.
         const boost::shared_ptr<IData> fresh = TypeManager::instance()->create(id);
-        for (const FieldDes& f : msg->getStructDes().fieldList()) {
-            EXPECT_FALSE(f.parser()->isEqual(msg.get(), fresh.get())) << f.fieldId();
-        }
-        const samples::RoundTrip trip = samples::roundTrip(*msg);
-        EXPECT_TRUE(trip.named) << id << ": " << trip.detail;
-        EXPECT_TRUE(trip.compact) << id << ": " << trip.detail;
-    }
-}
-
-// A default message holds no account record; read back from either form it
-// still holds none, so it compares equal to the default field for field.
-TEST(RoundTrip, DefaultMessagesReadBackEqual) {
-    for (int id : TypeManager::instance()->structIds()) {
-        const boost::shared_ptr<IData> fresh = TypeManager::instance()->create(id);
-        for (DocumentForm form : {DocumentForm::Named, DocumentForm::Compact}) {
-            bson::BSONObjBuilder b;
-            if (form == DocumentForm::Named) {
-                fresh->appendElements(b);
-            } else {
-                fresh->appendElements_v2(b);
+        for (const Variant& variant : kVariants) {
+            const boost::shared_ptr<IData> msg = variant.make(id);
+            ASSERT_TRUE(msg) << id;
+            for (DocumentForm form : {DocumentForm::Named, DocumentForm::Compact}) {
+                SCOPED_TRACE(msg->getStructDes().name() + ", " + variant.name +
+                             (form == DocumentForm::Named ? ", named" : ", compact"));
+                const std::string first = writtenIn(*msg, form);
+                const boost::shared_ptr<IData> back =
+                    TypeManager::instance()->createFromBytes(id, first.data(), first.size(), form);
+                ASSERT_TRUE(back);
+                EXPECT_TRUE(samples::sameContent(*msg, *back));
+                EXPECT_EQ(zvtest::hex(first), zvtest::hex(writtenIn(*back, form)));
+                EXPECT_EQ(zvtest::keyText(*msg), zvtest::keyText(*back));
             }
+        }
+        // The sample differs from the default in every field.
+        const boost::shared_ptr<IData> sample = samples::sampleMessage(id);
+        for (const FieldDes& f : sample->getStructDes().fieldList()) {
+            EXPECT_FALSE(f.parser()->isEqual(sample.get(), fresh.get())) << f.fieldId();
+        }
+        // A default read back equals the default by the message's own comparison.
+        for (DocumentForm form : {DocumentForm::Named, DocumentForm::Compact}) {
+            const bson::BSONObj doc = form == DocumentForm::Named ? samples::namedDocument(*fresh)
+                                                                  : samples::compactDocument(*fresh);
             const boost::shared_ptr<IData> back =
-                TypeManager::instance()->createFromBson(id, b.obj(), form);
+                TypeManager::instance()->createFromBson(id, doc, form);
             ASSERT_TRUE(back) << id;
-            EXPECT_TRUE(fresh->isEqual(back.get())) << id << (form == DocumentForm::Named ? " named" : " compact");
+            EXPECT_TRUE(fresh->isEqual(back.get()))
+                << id << (form == DocumentForm::Named ? " named" : " compact");
         }
     }
 }

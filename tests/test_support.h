@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,11 +45,93 @@ inline OneElement boolElement(bool value) {
     return OneElement{b.obj()};
 }
 
-// Bytes of a document, with its length prefix set from the vector's size.
-inline std::vector<char> withLength(std::vector<unsigned char> bytes) {
-    const std::uint32_t n = static_cast<std::uint32_t>(bytes.size());
-    std::memcpy(bytes.data(), &n, 4);
-    return std::vector<char>(bytes.begin(), bytes.end());
+// Documents as bytes, built by hand: a length prefix, the elements, the
+// terminator. Nothing checks them, so they can be as wrong as a test needs.
+typedef std::vector<unsigned char> Bytes;
+
+inline Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+inline Bytes int32(std::int32_t v) {
+    Bytes b(4);
+    std::memcpy(b.data(), &v, 4);
+    return b;
+}
+
+inline Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+inline Bytes cstring(const std::string& s) { return text(s) + Bytes{0}; }
+
+// A string value: length (terminator included), bytes, terminator.
+inline Bytes stringValue(const std::string& s) {
+    return int32(static_cast<std::int32_t>(s.size() + 1)) + cstring(s);
+}
+
+inline Bytes element(unsigned char type, const std::string& key, const Bytes& value) {
+    return Bytes{type} + cstring(key) + value;
+}
+
+inline Bytes document(const Bytes& elements) {
+    return int32(static_cast<std::int32_t>(elements.size() + 5)) + elements + Bytes{0};
+}
+
+// {a: {a: ... {} ...}} with `depth` documents in all, the outer ones of the
+// given type (3 document, 4 array). Built in one pass: deep inputs are large.
+inline Bytes nested(int depth, unsigned char type = 3) {
+    Bytes out;
+    out.reserve(static_cast<std::size_t>(depth) * 8);
+    for (int level = 0; level + 1 < depth; ++level) {
+        const Bytes head = int32(5 + 8 * (depth - 1 - level)) + Bytes{type, 'a', 0};
+        out.insert(out.end(), head.begin(), head.end());
+    }
+    const Bytes innermost = document(Bytes());
+    out.insert(out.end(), innermost.begin(), innermost.end());
+    out.insert(out.end(), static_cast<std::size_t>(depth - 1), 0);
+    return out;
+}
+
+// The bytes in a heap block of exactly their size, so that the address
+// sanitizer sees any read outside them.
+struct Buffer {
+    explicit Buffer(const Bytes& b) : data(new char[b.size() ? b.size() : 1]), size(b.size()) {
+        if (size) std::memcpy(data.get(), b.data(), size);
+    }
+    std::unique_ptr<char[]> data;
+    std::size_t size;
+};
+
+// The text a message's toStream writes: its key.
+inline std::string keyText(const zelvane::IData& msg) {
+    std::ostringstream os;
+    msg.toStream(os);
+    return os.str();
+}
+
+// A member of a message, found through its registered offset; T must be the
+// member type that the field's type code names.
+template <class T>
+T& memberAt(zelvane::IData& msg, const zelvane::FieldDes& field) {
+    return *reinterpret_cast<T*>(reinterpret_cast<char*>(&msg) + field.offset());
+}
+template <class T>
+const T& memberAt(const zelvane::IData& msg, const zelvane::FieldDes& field) {
+    return *reinterpret_cast<const T*>(reinterpret_cast<const char*>(&msg) + field.offset());
+}
+
+// The BSON type a field of this type code is written as.
+inline mongo::BSONType bsonTypeOf(zelvane::EXT_DATA_TYPE type) {
+    switch (type) {
+        case zelvane::EXT_DATA_TYPE_BOOL: return mongo::Bool;
+        case zelvane::EXT_DATA_TYPE_INT:
+        case zelvane::EXT_DATA_TYPE_QUERYBIZMOD: return mongo::NumberInt;
+        case zelvane::EXT_DATA_TYPE_LONGLONG: return mongo::NumberLong;
+        case zelvane::EXT_DATA_TYPE_DOUBLE: return mongo::NumberDouble;
+        case zelvane::EXT_DATA_TYPE_STRING: return mongo::String;
+        case zelvane::EXT_DATA_TYPE_ACCOUNTINFO: return mongo::Object;
+    }
+    return mongo::EOO;
 }
 
 inline std::string hex(const std::string& bytes) { return zelvane::host::hexBytes(bytes); }

@@ -112,7 +112,14 @@ private:
                 need(v, end, 5, "binary length");
                 const std::int32_t length = readInt32(v);
                 if (length < 0) fail(kInvalidBson, "negative binary length", offset(v));
-                return need(v + 5, end, static_cast<std::size_t>(length), "binary data");
+                const char* stop = need(v + 5, end, static_cast<std::size_t>(length), "binary data");
+                // The old binary subtype repeats the length inside: it must
+                // be the outer length less its own four bytes.
+                if (static_cast<unsigned char>(v[4]) == 0x02 &&
+                    (length < 4 || readInt32(v + 5) != length - 4)) {
+                    fail(kInvalidBson, "old binary subtype whose inner length disagrees with its outer length", offset(v));
+                }
+                return stop;
             }
             case mongo::RegEx:
                 return cstring(cstring(v, end, "regular expression"), end, "regular expression options");

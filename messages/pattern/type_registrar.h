@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -136,16 +135,5 @@ struct WholeMessage {
     }
     static constexpr MessageOps ops = {&assign, &equal};
 };
-
-// The registration entry of a link: the first call sets the flag, then runs
-// the routines in order; every call returns 0. The flag is set first, so a
-// registration that failed part-way is not resumed. The host registers once,
-// before any concurrent use.
-inline int registerOnce(bool& registered, std::initializer_list<void (*)()> routines) {
-    if (registered) return 0;
-    registered = true;
-    for (void (*routine)() : routines) routine();
-    return 0;
-}
 
 }  // namespace zelvane

@@ -1,5 +1,6 @@
 // Registration of the Shenzhen-link message types.
 
+#include "zelvane/messages/pattern/register_once.h"
 #include "zelvane/messages/pattern/type_registrar.h"
 #include "zelvane/messages/sgt/sgt_parsers.h"
 #include "zelvane/connect.h"

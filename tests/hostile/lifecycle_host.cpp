@@ -19,6 +19,7 @@
 #include "zelvane/common/account_info.h"
 #include "zelvane/framework/framework.h"
 #include "host/samples.h"
+#include "test_support.h"
 
 using namespace zelvane;
 
@@ -76,12 +77,6 @@ std::vector<const void*> registrySnapshot() {
     return out;
 }
 
-std::string keyOf(const IData& msg) {
-    std::ostringstream os;
-    msg.toStream(os);
-    return os.str();
-}
-
 TEST(Lifecycle, NothingOfTheLibraryBeforeItIsLoaded) {
     EXPECT_FALSE(loaded());
     EXPECT_TRUE(TypeManager::instance()->structIds().empty()) << "the account record comes with it";
@@ -117,10 +112,10 @@ TEST(Lifecycle, LoadedButNotRegistered) {
     fields.append("branchNo", "B");
     fields.append("fundAccount", "F");
     record->bsonValueFromObj(fields.obj());
-    EXPECT_EQ("B:F", keyOf(*record));
+    EXPECT_EQ("B:F", zvtest::keyText(*record));
     const boost::shared_ptr<IData> copied = record->copy();
     EXPECT_TRUE(copied->isEqual(record.get()));
-    EXPECT_EQ("B:F", keyOf(*copied));
+    EXPECT_EQ("B:F", zvtest::keyText(*copied));
 }
 
 TEST(Lifecycle, RegistrationFillsTheDescriptors) {
@@ -156,7 +151,7 @@ TEST(Lifecycle, EveryTypeIsUsedAndReleased) {
             const boost::shared_ptr<IData> copied = sample->copy();
             EXPECT_TRUE(copied->isEqual(sample.get())) << id;
             fresh->assign(copied.get());
-            EXPECT_EQ(keyOf(*sample), keyOf(*fresh)) << id;
+            EXPECT_EQ(zvtest::keyText(*sample), zvtest::keyText(*fresh)) << id;
             EXPECT_EQ(id, sample->toBsonWithBson()["_typeId"].numberInt());
             made.push_back(fresh);
             made.push_back(sample);

@@ -12,66 +12,13 @@
 
 #include "test_support.h"
 
+#include <bson/bson.h>
 #include <mongo/bson/bson_validate.h>
 
 using namespace zelvane;
+using namespace zvtest;
 
 namespace {
-
-typedef std::vector<unsigned char> Bytes;
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-Bytes int32(std::int32_t v) {
-    Bytes b(4);
-    std::memcpy(b.data(), &v, 4);
-    return b;
-}
-
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
-Bytes cstring(const std::string& s) { return text(s) + Bytes{0}; }
-
-// A string value: length (terminator included), bytes, terminator.
-Bytes stringValue(const std::string& s) {
-    return int32(static_cast<std::int32_t>(s.size() + 1)) + cstring(s);
-}
-
-Bytes element(unsigned char type, const std::string& key, const Bytes& value) {
-    return Bytes{type} + cstring(key) + value;
-}
-
-// Length prefix, the elements, terminator.
-Bytes document(const Bytes& elements) {
-    return int32(static_cast<std::int32_t>(elements.size() + 5)) + elements + Bytes{0};
-}
-
-// {a: {a: ... {} ...}} with `depth` documents in all, the outer ones of the
-// given type (3 document, 4 array). Built in one pass: deep inputs are large.
-Bytes nested(int depth, unsigned char type = 3) {
-    Bytes out;
-    out.reserve(static_cast<std::size_t>(depth) * 8);
-    for (int level = 0; level + 1 < depth; ++level) {
-        const Bytes head = int32(5 + 8 * (depth - 1 - level)) + Bytes{type, 'a', 0};
-        out.insert(out.end(), head.begin(), head.end());
-    }
-    const Bytes innermost = document(Bytes());
-    out.insert(out.end(), innermost.begin(), innermost.end());
-    out.insert(out.end(), static_cast<std::size_t>(depth - 1), 0);
-    return out;
-}
-
-// The bytes in a heap block of exactly their size.
-struct Buffer {
-    explicit Buffer(const Bytes& b) : data(new char[b.size() ? b.size() : 1]), size(b.size()) {
-        if (size) std::memcpy(data.get(), b.data(), size);
-    }
-    std::unique_ptr<char[]> data;
-    std::size_t size;
-};
 
 // The refusal's text, or "" when the bytes are accepted. The caller's buffer
 // must come through unchanged either way.
@@ -155,7 +102,30 @@ struct Malformed {
     Bytes bytes;
     const char* message;  // text the refusal contains
     long offset;          // where the refusal says the fault is; -1: not checked
+    // Whether libbson's bson_validate refuses the bytes too. Where it does
+    // not, the row says why in its name.
+    bool libbsonRefuses;
 };
+
+// A document of exactly `total` bytes: one binary element and its filler.
+Bytes documentOfSize(std::size_t total) {
+    const std::size_t overhead = 4 + 3 + 5 + 1;  // prefix, type and "b\0", binary head, end
+    return document(element(0x05, "b",
+                            int32(static_cast<std::int32_t>(total - overhead)) + Bytes{0} +
+                                Bytes(total - overhead, 'x')));
+}
+
+// The old binary subtype (0x02): outer length, subtype, inner length, bytes.
+Bytes oldBinary(std::int32_t outer, std::int32_t inner, const std::string& bytes) {
+    return document(element(0x05, "b", int32(outer) + Bytes{0x02} + int32(inner) + text(bytes)));
+}
+
+bool libbsonRefuses(const Bytes& bytes) {
+    bson_t doc;
+    if (!bson_init_static(&doc, bytes.data(), bytes.size())) return true;
+    std::size_t offset = 0;
+    return !bson_validate(&doc, BSON_VALIDATE_NONE, &offset);
+}
 
 TEST(MalformedInput, StructuralFaultsAreRefusedWithWhereTheyAre) {
     const Bytes scope = document(element(0x10, "x", int32(1)));
@@ -164,56 +134,108 @@ TEST(MalformedInput, StructuralFaultsAreRefusedWithWhereTheyAre) {
     const Bytes inner = document(element(0x10, "x", int32(1)));  // 12 bytes
     // Offsets: a top-level element starts at 4; its value at 4 + 1 + key + 1.
     const std::vector<Malformed> cases = {
+        // The whole document.
+        {"truncated below five bytes", Bytes{4, 0, 0}, "truncated", 0, true},
+        {"length prefix larger than the buffer", Bytes{9, 0, 0, 0, 0}, "does not match", 0, true},
+        {"length prefix smaller than the buffer", Bytes{5, 0, 0, 0, 0, 0, 0}, "does not match", 0,
+         true},
+        {"negative length prefix", Bytes{0xff, 0xff, 0xff, 0xff, 0}, "does not match", 0, true},
+        {"missing terminator", int32(12) + element(0x10, "n", int32(1)) + Bytes{1}, "zero byte",
+         11, true},
+        {"document ends early", document(Bytes{0} + element(0x10, "k", int32(1))), "ends before",
+         4, true},
+        {"element type zero before the end", document(Bytes{0} + element(0x0a, "z", Bytes())),
+         "document ends before its length says", 4, true},
+        // libbson reads documents up to 2 GiB.
+        {"one byte over the size limit, beyond which libbson still reads",
+         documentOfSize(kMaxDocumentSize + 1), "exceeds the limit of 16793600", 0, false},
+        {"zeros one byte over the size limit", Bytes(kMaxDocumentSize + 1, 0), "exceeds the limit",
+         0, true},
+        // Names and plain values.
+        {"key without its NUL", int32(9) + Bytes{0x10} + text("key") + Bytes{0}, "element name", 5,
+         true},
+        {"unknown element type", document(element(0x20, "k", int32(1))), "unknown element type", 4,
+         true},
+        {"decimal128, which libbson knows and the driver does not",
+         document(element(0x13, "k", text("0123456789abcdef"))), "unknown element type", 4, false},
+        {"int32 value cut off", document(element(0x10, "k", Bytes{1, 0})), "runs past", 7, true},
+        // Strings.
+        {"string length past the end", document(element(0x02, "s", int32(50) + cstring("a"))),
+         "string runs past", 11, true},  // where its bytes begin
+        {"zero string length", document(element(0x02, "s", int32(0))), "string length", 7, true},
+        {"negative string length", document(element(0x02, "s", int32(-2))), "string length", 7,
+         true},
+        {"string without its terminator", document(element(0x02, "s", int32(2) + text("ab"))),
+         "zero byte", 12, true},
+        // Code with scope.
         {"code with scope below its smallest length",
          document(element(0x0f, "c", int32(13) + code + scope)), "code-with-scope length below 14",
-         7},
+         7, true},
         {"code with scope longer than its document",
          document(element(0x0f, "c", int32(cwsLength + 9) + code + scope)),
-         "code with scope runs past the end", 7},
+         "code with scope runs past the end", 7, true},
         {"code with scope whose code and scope fall short of its length",
          document(element(0x0f, "c", int32(cwsLength + 2) + code + scope + Bytes{0, 0})),
-         "code-with-scope length does not match", 7},
+         "code-with-scope length does not match", 7, true},
         {"code with scope whose text runs past its length",
          document(element(0x0f, "c", int32(cwsLength) + int32(40) + text("f") + Bytes{0} + scope)),
-         "string runs past", 15},
-        {"code with scope whose scope is not terminated",
+         "string runs past", 15, true},
+        {"code with scope whose scope is not terminated (libbson does not check)",
          document(
              element(0x0f, "c",
                      int32(cwsLength) + code + Bytes(scope.begin(), scope.end() - 1) + Bytes{1})),
-         "does not end with a zero byte", 7 + 4 + 6 + 11},
+         "does not end with a zero byte", 7 + 4 + 6 + 11, false},
+        // Regular expressions and references.
         {"regular expression without its terminator", document(element(0x0b, "r", text("a+"))),
-         "regular expression without", 7},
+         "regular expression without", 7, true},
         {"regular expression options without their terminator",
          document(element(0x0b, "r", cstring("a+") + text("i"))),
-         "regular expression options without", 10},
-        {"binary with a negative length", document(element(0x05, "b", int32(-1) + Bytes{0, 'a'})),
-         "negative binary length", 7},
-        {"binary longer than its document",
-         document(element(0x05, "b", int32(50) + Bytes{0, 'a', 'b', 'c'})), "binary data runs past",
-         12},
+         "regular expression options without", 10, true},
         {"reference with its id cut",
          document(element(0x0c, "r", stringValue("ns") + Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})),
-         "reference id runs past", 14},
+         "reference id runs past", 14, true},
+        // Binary data.
+        {"binary with a negative length", document(element(0x05, "b", int32(-1) + Bytes{0, 'a'})),
+         "negative binary length", 7, true},
+        {"binary longer than its document",
+         document(element(0x05, "b", int32(50) + Bytes{0, 'a', 'b', 'c'})), "binary data runs past",
+         12, true},
+        {"old binary subtype, inner length too long", oldBinary(8, 5, "abcd"),
+         "inner length disagrees", 7, true},
+        {"old binary subtype, inner length too short", oldBinary(8, 3, "abcd"),
+         "inner length disagrees", 7, true},
+        {"old binary subtype, inner length -1", oldBinary(8, -1, "abcd"), "inner length disagrees",
+         7, true},
+        {"old binary subtype too short for its inner length",
+         document(element(0x05, "b", int32(3) + Bytes{0x02} + text("abc"))),
+         "inner length disagrees", 7, true},
+        // Embedded documents and arrays.
+        {"embedded account document malformed",
+         document(element(0x03, "m_accountInfo", Bytes{9, 0, 0, 0, 2, 'b', 0, 0})), "document", -1,
+         true},
         {"embedded document longer than its container",
          document(element(0x03, "o", int32(40) + Bytes(inner.begin() + 4, inner.end()))),
-         "runs past the end of its container", 7},
+         "runs past the end of its container", 7, true},
         {"embedded document shorter than five bytes",
-         document(element(0x03, "o", int32(4) + Bytes{0})), "document length below 5", 7},
-        {"embedded document without its terminator",
+         document(element(0x03, "o", int32(4) + Bytes{0})), "document length below 5", 7, true},
+        {"embedded document without its terminator (libbson does not check)",
          document(element(0x03, "o", Bytes(inner.begin(), inner.end() - 1) + Bytes{7})),
-         "does not end with a zero byte", 18},
+         "does not end with a zero byte", 18, false},
         {"array longer than its container",
          document(element(0x04, "a", int32(40) + Bytes(inner.begin() + 4, inner.end()))),
-         "runs past the end of its container", 7},
+         "runs past the end of its container", 7, true},
         {"name that ends only in the document around it",
          // The inner document ends right after "key": its NUL is the
          // terminator, which belongs to no element.
          document(element(0x03, "o", int32(9) + Bytes{0x10, 'k', 'e', 'y', 0}) +
                   element(0x0a, "z", Bytes())),
-         "element name without its terminating zero", 12},
-        {"element type zero before the end", document(Bytes{0} + element(0x0a, "z", Bytes())),
-         "document ends before its length says", 4},
-        {"arrays nested too deeply", nested(kMaxDocumentDepth + 1, 4), "nested too deeply", -1},
+         "element name without its terminating zero", 12, true},
+        // Nesting.
+        // libbson bounds nesting only by its stack.
+        {"documents nested too deeply", nested(kMaxDocumentDepth + 1), "nested too deeply", -1,
+         false},
+        {"arrays nested too deeply", nested(kMaxDocumentDepth + 1, 4), "nested too deeply", -1,
+         false},
         {"a scope counts as nesting",
          // Code with scope inside the deepest allowed document: its scope is
          // one level too deep.
@@ -223,7 +245,7 @@ TEST(MalformedInput, StructuralFaultsAreRefusedWithWhereTheyAre) {
                  doc = document(element(0x03, "a", doc));
              return doc;
          }(),
-         "nested too deeply", -1},
+         "nested too deeply", -1, false},
     };
     for (const Malformed& c : cases) {
         const std::string what = refusal(c.bytes);
@@ -233,16 +255,89 @@ TEST(MalformedInput, StructuralFaultsAreRefusedWithWhereTheyAre) {
         if (c.offset >= 0) {
             EXPECT_EQ(c.offset, offsetIn(what)) << c.what << ": " << what;
         }
+        EXPECT_EQ(c.libbsonRefuses, libbsonRefuses(c.bytes)) << c.what;
     }
+    // A null buffer is refused as well.
+    EXPECT_THROW(validateDocument(nullptr, 0), bson::assertion);
+}
 
-    // The boundary cases next to them are accepted: the refusals above are
-    // about the fault, not about the element type.
+// The documents right next to the refused ones are read: the refusals are
+// about the fault, not about the element type or the size.
+TEST(OddInput, DocumentsAtTheLimitsAreRead) {
+    const Bytes scope = document(element(0x10, "x", int32(1)));
+    const Bytes code = stringValue("f");
+    const std::int32_t cwsLength = static_cast<std::int32_t>(4 + code.size() + scope.size());
     Bytes deepScope = document(element(0x0f, "c", int32(cwsLength) + code + scope));
     for (int level = 2; level < kMaxDocumentDepth; ++level)
         deepScope = document(element(0x03, "a", deepScope));
-    EXPECT_EQ("", refusal(deepScope));
-    EXPECT_EQ("", refusal(nested(kMaxDocumentDepth, 4)));
-    EXPECT_EQ("", refusal(document(element(0x0f, "c", int32(cwsLength) + code + scope))));
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"exactly at the size limit", documentOfSize(kMaxDocumentSize)},
+        {"documents nested as deep as allowed", nested(kMaxDocumentDepth)},
+        {"arrays nested as deep as allowed", nested(kMaxDocumentDepth, 4)},
+        {"a scope at the deepest level allowed", deepScope},
+        {"code with scope", document(element(0x0f, "c", int32(cwsLength) + code + scope))},
+        {"old binary subtype whose lengths agree", oldBinary(8, 4, "abcd")},
+        {"old binary subtype holding nothing", oldBinary(4, 0, "")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ("", refusal(c.bytes)) << c.what;
+        EXPECT_FALSE(libbsonRefuses(c.bytes)) << c.what;
+    }
+    ASSERT_EQ(kMaxDocumentSize, cases[0].bytes.size());
+}
+
+// A compact key names a position of the type's field list: the last position
+// is read, the position one past it is no key of the type and is skipped,
+// in a message and in the account record inside one. Field counts from the
+// vocabulary table.
+TEST(OddInput, CompactKeysAtTheEndOfTheFieldList) {
+    const struct {
+        int structId;
+        int fieldCount;
+        std::string accountKey;  // empty: the key is a key of the message
+        int recordFields;
+    } types[] = {
+        {11301, 4, "", 0},       // HGTLoginReq, ends with a text
+        {19027, 14, "", 0},      // SgtQueryFundFlowResp
+        {11354, 37, "", 0},      // the trade push, with its base's fields
+        {11356, 14, "2", 4},     // HGTQueryFundFlowResp's account record
+    };
+    for (const auto& t : types) {
+        const int count = t.accountKey.empty() ? t.fieldCount : t.recordFields;
+        for (int position : {count - 1, count, count + 1, 10 * count}) {
+            SCOPED_TRACE(std::to_string(t.structId) + (t.accountKey.empty() ? "" : " record") +
+                         ", key " + std::to_string(position));
+            const Bytes value = element(0x02, std::to_string(position), stringValue("edge"));
+            const Bytes doc = t.accountKey.empty()
+                                  ? document(value)
+                                  : document(element(0x03, t.accountKey, document(value)));
+            ASSERT_EQ("", refusal(doc, t.structId, DocumentForm::Compact));
+            const Buffer buffer(doc);
+            const boost::shared_ptr<IData> msg = TypeManager::instance()->createFromBytes(
+                t.structId, buffer.data.get(), buffer.size, DocumentForm::Compact);
+            IData* holder = msg.get();
+            if (!t.accountKey.empty()) {
+                const FieldDes& f = msg->getStructDes().fieldList()[std::stoul(t.accountKey)];
+                ASSERT_EQ(EXT_DATA_TYPE_ACCOUNTINFO, f.type());
+                holder = memberAt<CAccountInfoPtr>(*msg, f).get();
+                ASSERT_NE(nullptr, holder);
+            }
+            const std::vector<FieldDes>& fields = holder->getStructDes().fieldList();
+            ASSERT_EQ(static_cast<std::size_t>(count), fields.size());
+            std::string& last = memberAt<std::string>(*holder, fields.back());
+            ASSERT_EQ(EXT_DATA_TYPE_STRING, fields.back().type());
+            EXPECT_EQ(position == count - 1 ? "edge" : "", last);
+            // Nothing else was read.
+            last.clear();
+            const boost::shared_ptr<IData> fresh =
+                t.accountKey.empty() ? TypeManager::instance()->create(t.structId)
+                                     : boost::shared_ptr<IData>(new CAccountInfo);
+            EXPECT_TRUE(samples::sameContent(*fresh, *holder));
+        }
+    }
 }
 
 TEST(MalformedInput, EveryUnknownElementTypeIsRefused) {
@@ -367,22 +462,6 @@ TEST(MalformedInput, TheDriversCheckAloneIsNotEnough) {
         const std::string what = refusal(c.bytes);
         EXPECT_NE(std::string::npos, what.find(c.message)) << c.what << ": " << what;
     }
-}
-
-// The largest document the driver holds is accepted, one byte more is not.
-TEST(MalformedInput, SizeLimitAgreesWithTheDriver) {
-    const auto ofSize = [](std::size_t total) {
-        const std::size_t overhead = 4 + 3 + 5 + 1;  // prefix, type and "b\0", binary head, end
-        return document(element(0x05, "b",
-                                int32(static_cast<std::int32_t>(total - overhead)) + Bytes{0} +
-                                    Bytes(total - overhead, 'x')));
-    };
-    const Bytes largest = ofSize(kMaxDocumentSize);
-    ASSERT_EQ(kMaxDocumentSize, largest.size());
-    EXPECT_EQ("", refusal(largest));
-    const Bytes over = ofSize(kMaxDocumentSize + 1);
-    EXPECT_NE(std::string::npos, refusal(over).find("exceeds the limit of 16793600"))
-        << refusal(over);
 }
 
 // Valid although odd: any boolean byte, any 8-bit text.

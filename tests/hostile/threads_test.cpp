@@ -26,12 +26,6 @@ struct Expected {
     std::string key;
 };
 
-std::string keyOf(const IData& msg) {
-    std::ostringstream os;
-    msg.toStream(os);
-    return os.str();
-}
-
 // A message whose texts carry the thread's own mark, so that threads write
 // different values through the same parsers at the same time.
 bson::BSONObj markedDocument(const StructDes& desc, const std::string& mark) {
@@ -85,7 +79,7 @@ void work(int thread, const std::vector<Expected>& expected, std::atomic<int>& w
             const std::string compact = zvtest::written(samples::compactDocument(*msg));
             check(named == e.named, id, "named form differs");
             check(compact == e.compact, id, "compact form differs");
-            check(keyOf(*msg) == e.key, id, "key differs");
+            check(zvtest::keyText(*msg) == e.key, id, "key differs");
 
             const boost::shared_ptr<IData> fromNamed =
                 types->createFromBytes(id, named.data(), named.size(), DocumentForm::Named);
@@ -93,7 +87,7 @@ void work(int thread, const std::vector<Expected>& expected, std::atomic<int>& w
                 types->createFromBytes(id, compact.data(), compact.size(), DocumentForm::Compact);
             check(samples::sameContent(*msg, *fromNamed), id, "named form read back differs");
             check(samples::sameContent(*msg, *fromCompact), id, "compact form read back differs");
-            check(keyOf(*fromCompact) == e.key, id, "key of the message read back differs");
+            check(zvtest::keyText(*fromCompact) == e.key, id, "key of the message read back differs");
 
             const boost::shared_ptr<IData> copied = msg->copy();
             check(copied->isEqual(msg.get()), id, "copy differs");
@@ -128,7 +122,7 @@ TEST(Threads, ManyThreadsShareTheRegisteredTypes) {
     for (int id : TypeManager::instance()->structIds()) {
         const boost::shared_ptr<IData> msg = samples::sampleMessage(id);
         expected.push_back({id, zvtest::written(samples::namedDocument(*msg)),
-                            zvtest::written(samples::compactDocument(*msg)), keyOf(*msg)});
+                            zvtest::written(samples::compactDocument(*msg)), zvtest::keyText(*msg)});
     }
     ASSERT_EQ(90u, expected.size());
 
