@@ -24,6 +24,7 @@ struct ContractRow {
     double version;
     int firstInt, secondInt;
     std::string validList, boolMap;
+    std::string defaultText, keyForm;
 };
 
 std::vector<std::string> splitTabs(const std::string& line) {
@@ -49,10 +50,10 @@ std::vector<ContractRow> contract() {
             continue;
         }
         const std::vector<std::string> p = splitTabs(line);
-        if (p.size() != 13) throw std::runtime_error("bad contract line: " + line);
+        if (p.size() != 15) throw std::runtime_error("bad contract line: " + line);
         rows.push_back(ContractRow{std::stoi(p[0]), std::stoi(p[1]), p[2], std::stoi(p[3]), p[4],
                                    std::stoi(p[5]), p[6], p[7], std::stod(p[8]), std::stoi(p[9]),
-                                   std::stoi(p[10]), p[11], p[12]});
+                                   std::stoi(p[10]), p[11], p[12], p[13], p[14]});
     }
     return rows;
 }
