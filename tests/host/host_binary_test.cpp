@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstring>
 #include <cstdlib>
@@ -254,6 +255,76 @@ TEST_F(HostBinary, JsonDumpHoldsEveryArgumentOfEveryFieldDescriptor) {
     EXPECT_EQ(0, toFile.status) << toFile.err;
     EXPECT_EQ("", toFile.out);
     EXPECT_EQ(r.out, slurp(path("vocabulary.json")));
+}
+
+std::vector<std::string> splitTabs(const std::string& line) {
+    std::vector<std::string> cells;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, '\t');) cells.push_back(cell);
+    if (!line.empty() && line.back() == '\t') cells.push_back("");
+    return cells;
+}
+
+// The dump's defaults and key forms against the vocabulary table, which
+// writes each default as JSON text of its own.
+TEST_F(HostBinary, JsonDumpCarriesTheTableDefaultsAndKeyForms) {
+    const HostRun r = run({"--dump-json"});
+    ASSERT_EQ(0, r.status) << r.err;
+    const bson::BSONObj dump = host::readJsonDocument(r.out);
+    std::map<int, bson::BSONObj> typeById;
+    std::map<int, bson::BSONObj> fieldById;
+    std::size_t dumpedMessageFields = 0;
+    for (const bson::BSONElement& t : dump["types"].Array()) {
+        const bson::BSONObj type = t.Obj();
+        typeById[type["structId"].numberInt()] = type;
+        for (const bson::BSONElement& f : type["fields"].Array()) {
+            fieldById[f.Obj()["fieldId"].numberInt()] = f.Obj();
+            if (!type["keyForm"].isNull()) ++dumpedMessageFields;
+        }
+    }
+    // The account record is no message: it has no key form.
+    ASSERT_TRUE(typeById.count(504));
+    EXPECT_EQ(mongo::jstNULL, typeById[504]["keyForm"].type());
+
+    std::ifstream table(ZV_TEST_DATA "/vocabulary.tsv");
+    ASSERT_TRUE(table) << ZV_TEST_DATA "/vocabulary.tsv";
+    std::map<std::string, std::size_t> column;
+    std::size_t rows = 0;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::vector<std::string> cells = splitTabs(line);
+        if (column.empty()) {
+            for (std::size_t i = 0; i < cells.size(); ++i) column[cells[i]] = i;
+            ASSERT_TRUE(column.count("default") && column.count("keyForm")) << line;
+            continue;
+        }
+        ++rows;
+        ASSERT_EQ(column.size(), cells.size()) << line;
+        const int structId = std::stoi(cells[column["structId"]]);
+        const int fieldId = std::stoi(cells[column["fieldId"]]);
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(typeById.count(structId) && fieldById.count(fieldId));
+        EXPECT_EQ(cells[column["keyForm"]], text(typeById[structId], "keyForm"));
+        const std::string& cell = cells[column["default"]];
+        const bson::BSONElement dumped = fieldById[fieldId]["default"];
+        if (cells[column["typeName"]] == "double") {
+            // The table's shortest text may have no point ("0"): it is the
+            // member's type that makes it a double.
+            double expected = 0;
+            const std::from_chars_result parsed =
+                std::from_chars(cell.data(), cell.data() + cell.size(), expected);
+            ASSERT_TRUE(parsed.ec == std::errc() && parsed.ptr == cell.data() + cell.size());
+            EXPECT_EQ(mongo::NumberDouble, dumped.type());
+            EXPECT_EQ(expected, dumped.Double());
+            continue;
+        }
+        // Same BSON type and value: a 64-bit default is no 32-bit one.
+        const bson::BSONObj expected = host::readJsonDocument("{\"default\": " + cell + "}");
+        bson::BSONObjBuilder actual;
+        actual.appendAs(dumped, "default");
+        EXPECT_TRUE(expected.binaryEqual(actual.obj())) << dumped.toString();
+    }
+    EXPECT_EQ(dumpedMessageFields, rows);
 }
 
 const char kLoginJson[] =
