@@ -91,10 +91,6 @@ public:
 
     BsonBuilder(const char* begin, const char* const* reached)
         : m_begin(begin), m_reached(reached), m_topBase(m_top.len() - 4) {}
-    ~BsonBuilder() {
-        // Innermost first: a sub-builder finishes into its parent's buffer.
-        while (!m_open.empty()) m_open.pop_back();
-    }
     BsonBuilder(const BsonBuilder&) = delete;
     BsonBuilder& operator=(const BsonBuilder&) = delete;
 
@@ -259,7 +255,9 @@ private:
     // What the top builder holds before the document: its length prefix is
     // already counted.
     const int m_topBase;
-    std::vector<Container> m_open;  // declared after m_top: destroyed first
+    // Declared after m_top: an unfinished sub-builder finishes into the top
+    // builder's buffer when it is destroyed.
+    std::vector<Container> m_open;
     std::string m_key;      // the key just read, for the value that follows
     std::string m_pending;  // the key of the element being appended
     std::unique_ptr<JsonError> m_error;
