@@ -171,9 +171,7 @@ private:
         return false;
     }
 
-    bson::BSONObjBuilder& current() {
-        return m_open.back().sub ? *m_open.back().sub : m_top;
-    }
+    bson::BSONObjBuilder& current() { return m_open.back().sub ? *m_open.back().sub : m_top; }
 
     // The key of the next element of the innermost open container.
     std::string nextKey() {

@@ -60,7 +60,8 @@ Json jsonValue(const bson::BSONElement& e) {
         case mongo::NumberLong: return Json(static_cast<std::int64_t>(e._numberLong()));
         case mongo::NumberDouble: return Json(e._numberDouble());
         case mongo::String:
-            return jsonText(std::string(e.valuestr(), static_cast<std::size_t>(e.valuestrsize() - 1)));
+            return jsonText(
+                std::string(e.valuestr(), static_cast<std::size_t>(e.valuestrsize() - 1)));
         case mongo::Object: {
             Json object = Json::object();
             for (bson::BSONObjIterator it(e.embeddedObject()); it.more();) {

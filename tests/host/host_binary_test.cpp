@@ -411,8 +411,8 @@ TEST_F(HostBinary, BadInputExitsNonZeroWithAMessageOnStderr) {
         {{"decode", "11301", path("login.json")}, 1, "add --json"},
         {{"decode", "11301", path("trailing-comma.json"), "--json"},
          1,
-         "malformed JSON: parse error at line 1, column 21: syntax error while parsing object key - "
-         "unexpected '}'; expected string literal at byte 20"},
+         "malformed JSON: parse error at line 1, column 21: syntax error while parsing object "
+         "key - unexpected '}'; expected string literal at byte 20"},
         {{"decode", "11301", path("login.json"), "--json", "--write", path("no/such/dir.bson")},
          1,
          "cannot create"},

@@ -192,7 +192,7 @@ TEST(JsonReader, RefusesMalformedTextAtTheRightByte) {
         {"{\"a\":\"\xF4\x90\x80\x80\"}", 7, "ill-formed UTF-8"},  // past U+10FFFF
         {"{\"a\":\"\x80\"}", 6, "ill-formed UTF-8"},              // lone continuation byte
         {"{\"a\":\"\xE4\xB8\"}", 8, "ill-formed UTF-8"},          // cut short by the quote
-        {"{\"a\":\"\xE4\xB8", 8, "ill-formed UTF-8"},              // cut short by the end
+        {"{\"a\":\"\xE4\xB8", 8, "ill-formed UTF-8"},             // cut short by the end
         // no GBK form: reported at the closing quote, naming the character
         {"{\"a\":\"ok \xF0\x9F\x98\x80\"}", 13, "U+1F600 of the string has no GBK form"},
         {"{\"a\":\"\\uD83D\\uDE00\"}", 18, "U+1F600 of the string has no GBK form"},
@@ -262,7 +262,8 @@ TEST(JsonReader, NestingStopsAtTheDocumentDepthLimit) {
 TEST(JsonReader, ParserWalksHostileNestingWithoutRecursion) {
     const std::size_t kHostile = 100000;
     EXPECT_TRUE(nlohmann::json::accept(std::string(kHostile, '[') + std::string(kHostile, ']')));
-    EXPECT_FALSE(nlohmann::json::accept(std::string(kHostile, '[') + std::string(kHostile - 1, ']')));
+    EXPECT_FALSE(
+        nlohmann::json::accept(std::string(kHostile, '[') + std::string(kHostile - 1, ']')));
 }
 
 TEST(JsonReader, DocumentSizeStaysWithinTheLibraryLimit) {
