@@ -1,4 +1,5 @@
-// JSON text from outside through the demo host's document reader, then into
+// JSON text from outside through the demo host's document reader (the JSON
+// library's event parser and the host's BSON handler), then into
 // the library. Malformed text must be refused with JsonError; what the reader
 // returns must be a well-formed document, which the library reads as the
 // struct id it names under "_typeId" (or one chosen from the input's length)

@@ -1,11 +1,12 @@
 #include "host/json_reader.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <locale.h>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "zelvane/framework/bson_validate.h"
 #include "host/gbk_text.h"
@@ -18,29 +19,31 @@ JsonError::JsonError(const std::string& what, std::size_t offset)
 
 namespace {
 
-// strtod in the "C" locale, whatever locale the process has chosen.
-locale_t cLocale() {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
-}
+using Json = nlohmann::json;
 
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+// The parser's events carry no position: this iterator, through which the
+// parser reads the text, records how far it has read.
+class TrackingIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    TrackingIterator(const char* at, const char** reached) : m_at(at), m_reached(reached) {}
+    reference operator*() const { return *m_at; }
+    TrackingIterator& operator++() {
+        *m_reached = ++m_at;
+        return *this;
     }
-}
+    bool operator==(const TrackingIterator& other) const { return m_at == other.m_at; }
+    bool operator!=(const TrackingIterator& other) const { return m_at != other.m_at; }
+
+private:
+    const char* m_at;
+    const char** m_reached;
+};
 
 // The code point of the well-formed UTF-8 character at `at`.
 std::uint32_t codePointAt(const std::string& utf8, std::size_t at) {
@@ -60,345 +63,220 @@ std::string codePointName(std::uint32_t cp) {
     return text;
 }
 
-class Reader {
-public:
-    explicit Reader(const std::string& text)
-        : m_begin(text.data()), m_p(text.data()), m_end(text.data() + text.size()) {}
+// The parser's own message without its exception tag, cut short: it quotes
+// the token it was reading, which may be a whole unterminated text.
+std::string parserMessage(const char* what) {
+    std::string text(what);
+    if (!text.empty() && text[0] == '[') {
+        const std::size_t tagEnd = text.find("] ");
+        if (tagEnd != std::string::npos) text.erase(0, tagEnd + 2);
+    }
+    const std::size_t kMaxMessage = 200;
+    if (text.size() > kMaxMessage) {
+        std::size_t cut = kMaxMessage;
+        // Not inside a UTF-8 character.
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text.resize(cut);
+        text += "...";
+    }
+    return text;
+}
 
-    bson::BSONObj document() {
-        skipWhitespace();
-        if (peek() != '{')
-            fail(atEnd() ? "empty text: expected an object" : "the top level must be an object");
-        bson::BSONObjBuilder top;
-        m_top = &top;
-        m_topBase = top.len() - 4;  // the length prefix is already counted
-        object(top, 1);
-        skipWhitespace();
-        if (!atEnd()) fail("unexpected text after the document");
-        return top.obj();
+// Builds the BSON document from the parser's events. The containers still
+// open are kept on a heap-allocated stack, so nesting costs no recursion here;
+// the parser itself keeps its own nesting in a heap-allocated stack too.
+class BsonBuilder {
+public:
+    using string_t = Json::string_t;
+
+    BsonBuilder(const char* begin, const char* const* reached)
+        : m_begin(begin), m_reached(reached), m_topBase(m_top.len() - 4) {}
+    BsonBuilder(const BsonBuilder&) = delete;
+    BsonBuilder& operator=(const BsonBuilder&) = delete;
+
+    bson::BSONObj document() { return m_top.obj(); }
+    const JsonError* error() const { return m_error.get(); }
+
+    bool null() {
+        if (!valueAllowed(0)) return false;
+        current().appendNull(m_pending);
+        return true;
+    }
+    bool boolean(bool v) {
+        if (!valueAllowed(1)) return false;
+        current().appendBool(m_pending, v);
+        return true;
+    }
+    bool number_integer(Json::number_integer_t v) { return integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) {
+        if (v > static_cast<Json::number_unsigned_t>(INT64_MAX)) {
+            return fail("integer out of the 64-bit range");
+        }
+        return integer(static_cast<std::int64_t>(v));
+    }
+    // The parser hands an integer too large for 64 bits over as a double,
+    // with its text: an integer is a token without fraction or exponent. A
+    // double out of range the parser refuses itself.
+    bool number_float(Json::number_float_t v, const string_t& token) {
+        if (token.find_first_of(".eE") == string_t::npos) {
+            return fail("integer out of the 64-bit range");
+        }
+        if (!valueAllowed(8)) return false;
+        current().append(m_pending, v);
+        return true;
+    }
+    bool string(string_t& utf8) {
+        if (m_open.empty()) return fail("the top level must be an object");
+        std::string text;
+        if (!toGbk(utf8, "string", text)) return false;
+        // Length prefix, the text and its NUL.
+        if (!valueAllowed(4 + text.size() + 1)) return false;
+        current().append(m_pending, text);
+        return true;
+    }
+    bool binary(Json::binary_t&) { return fail("unexpected binary value"); }
+
+    bool start_object(std::size_t) { return open(false); }
+    bool start_array(std::size_t) { return open(true); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(string_t& utf8) {
+        if (utf8.find('\0') != string_t::npos) return fail("\\u0000 in a key");
+        return toGbk(utf8, "key", m_key);
+    }
+
+    bool parse_error(std::size_t position, const std::string&, const Json::exception& e) {
+        // The position counts the bytes read, the failing one included.
+        m_error.reset(new JsonError(parserMessage(e.what()), position > 0 ? position - 1 : 0));
+        return false;
     }
 
 private:
-    [[noreturn]] void fail(const std::string& what) const { fail(what, offset()); }
-    [[noreturn]] void fail(const std::string& what, std::size_t at) const {
-        throw JsonError(what, at);
+    struct Container {
+        std::unique_ptr<bson::BSONObjBuilder> sub;  // null for the top object
+        bool isArray;
+        std::size_t elements;
+    };
+
+    // Where the parser stands: the last byte it has read. Every fault is
+    // reported there.
+    std::size_t offset() const {
+        const std::size_t read = static_cast<std::size_t>(*m_reached - m_begin);
+        return read > 0 ? read - 1 : 0;
     }
 
-    std::size_t offset() const { return static_cast<std::size_t>(m_p - m_begin); }
-    bool atEnd() const { return m_p == m_end; }
-    int peek() const { return atEnd() ? -1 : static_cast<unsigned char>(*m_p); }
-    static bool isDigit(int c) { return c >= '0' && c <= '9'; }
-
-    void skipWhitespace() {
-        while (!atEnd() && (*m_p == ' ' || *m_p == '\t' || *m_p == '\n' || *m_p == '\r')) ++m_p;
+    bool fail(const std::string& what) {
+        m_error.reset(new JsonError(what, offset()));
+        return false;
     }
 
-    void expect(char c, const char* what) {
-        if (peek() != static_cast<unsigned char>(c))
-            fail(atEnd() ? std::string("unexpected end of text: ") + what : what);
-        ++m_p;
+    bson::BSONObjBuilder& current() { return m_open.back().sub ? *m_open.back().sub : m_top; }
+
+    // The key of the next element of the innermost open container.
+    std::string nextKey() {
+        Container& c = m_open.back();
+        const std::size_t index = c.elements++;
+        return c.isArray ? std::to_string(index) : m_key;
+    }
+
+    // Whether a value whose own bytes take `size` may be appended to the
+    // innermost open container; sets m_pending to its key.
+    bool valueAllowed(std::size_t size) {
+        if (m_open.empty()) return fail("the top level must be an object");
+        m_pending = nextKey();
+        // An element is its type byte, its key and NUL, then its value.
+        return reserve(1 + m_pending.size() + 1 + size);
     }
 
     // Keeps the document within what the library accepts from outside: the
-    // bytes written so far, the element about to be appended and the
-    // terminating byte of each of the `depth` containers still open.
-    void reserve(std::size_t element, int depth) const {
-        const std::size_t written = static_cast<std::size_t>(m_top->len() - m_topBase);
-        if (written + element + static_cast<std::size_t>(depth) > kMaxDocumentSize) {
-            fail("document larger than " + std::to_string(kMaxDocumentSize) + " bytes");
+    // bytes written so far (the top builder's buffer holds every level), the
+    // element about to be appended and the terminating byte of each
+    // container still open.
+    bool reserve(std::size_t element) {
+        const std::size_t written = static_cast<std::size_t>(m_top.len() - m_topBase);
+        if (written + element + m_open.size() > kMaxDocumentSize) {
+            return fail("document larger than " + std::to_string(kMaxDocumentSize) + " bytes");
         }
+        return true;
     }
 
-    // At '{'; `depth` is the level of this object.
-    void object(bson::BSONObjBuilder& b, int depth) {
-        if (depth > kMaxDocumentDepth) {
-            fail("nesting deeper than " + std::to_string(kMaxDocumentDepth) + " levels");
-        }
-        ++m_p;
-        skipWhitespace();
-        if (peek() == '}') {
-            ++m_p;
-            return;
-        }
-        for (;;) {
-            skipWhitespace();
-            if (peek() != '"')
-                fail(atEnd() ? "unexpected end of text: expected a key"
-                             : "expected a key (a string)");
-            const std::string key = string(true);
-            skipWhitespace();
-            expect(':', "expected ':' after the key");
-            skipWhitespace();
-            value(b, key, depth);
-            skipWhitespace();
-            if (peek() == ',') {
-                ++m_p;
-                continue;
-            }
-            expect('}', "expected ',' or '}' in an object");
-            return;
-        }
-    }
-
-    // At '['; `depth` is the level of this array.
-    void array(bson::BSONObjBuilder& b, int depth) {
-        if (depth > kMaxDocumentDepth) {
-            fail("nesting deeper than " + std::to_string(kMaxDocumentDepth) + " levels");
-        }
-        ++m_p;
-        skipWhitespace();
-        if (peek() == ']') {
-            ++m_p;
-            return;
-        }
-        for (std::size_t index = 0;; ++index) {
-            skipWhitespace();
-            value(b, std::to_string(index), depth);
-            skipWhitespace();
-            if (peek() == ',') {
-                ++m_p;
-                continue;
-            }
-            expect(']', "expected ',' or ']' in an array");
-            return;
-        }
-    }
-
-    // One value under `key` of the container at level `depth`. An element is
-    // its type byte, its key and NUL, then its value.
-    void value(bson::BSONObjBuilder& b, const std::string& key, int depth) {
-        const std::size_t head = 1 + key.size() + 1;
-        switch (peek()) {
-            case '{':
-            case '[': {
-                // Length prefix and terminating byte of the new container.
-                reserve(head + 5, depth);
-                const bool isObject = peek() == '{';
-                bson::BSONObjBuilder sub(isObject ? b.subobjStart(key) : b.subarrayStart(key));
-                if (isObject) {
-                    object(sub, depth + 1);
-                } else {
-                    array(sub, depth + 1);
-                }
-                sub.done();
-                return;
-            }
-            case '"': {
-                const std::string text = string(false);
-                reserve(head + 4 + text.size() + 1, depth);
-                b.append(key, text);
-                return;
-            }
-            case 't':
-                literal("true");
-                reserve(head + 1, depth);
-                b.appendBool(key, true);
-                return;
-            case 'f':
-                literal("false");
-                reserve(head + 1, depth);
-                b.appendBool(key, false);
-                return;
-            case 'n':
-                literal("null");
-                reserve(head, depth);
-                b.appendNull(key);
-                return;
-            case -1: fail("unexpected end of text: expected a value");
-            default:
-                if (peek() == '-' || isDigit(peek())) return number(b, key, head, depth);
-                fail("unexpected character: expected a value");
-        }
-    }
-
-    void literal(const char* word) {
-        const std::size_t n = std::strlen(word);
-        if (static_cast<std::size_t>(m_end - m_p) < n || std::memcmp(m_p, word, n) != 0) {
-            fail("invalid literal: expected a value");
-        }
-        m_p += n;
-    }
-
-    void digits(const char* what) {
-        if (!isDigit(peek())) fail(what);
-        while (isDigit(peek())) ++m_p;
-    }
-
-    void number(bson::BSONObjBuilder& b, const std::string& key, std::size_t head, int depth) {
-        const std::size_t at = offset();
-        const char* start = m_p;
-        const bool negative = peek() == '-';
-        if (negative) ++m_p;
-        if (peek() == '0') {
-            ++m_p;
+    bool integer(std::int64_t v) {
+        if (v >= INT32_MIN && v <= INT32_MAX) {
+            if (!valueAllowed(4)) return false;
+            current().append(m_pending, static_cast<int>(v));
         } else {
-            digits("invalid number: expected a digit");
+            if (!valueAllowed(8)) return false;
+            current().append(m_pending, static_cast<long long>(v));
         }
-        bool integral = true;
-        if (peek() == '.') {
-            integral = false;
-            ++m_p;
-            digits("invalid number: expected a digit after '.'");
-        }
-        if (peek() == 'e' || peek() == 'E') {
-            integral = false;
-            ++m_p;
-            if (peek() == '+' || peek() == '-') ++m_p;
-            digits("invalid number: expected a digit in the exponent");
-        }
-        if (integral) {
-            // Magnitude up to 2^63 for a negative number, 2^63 - 1 otherwise.
-            const std::uint64_t limit = negative ? (std::uint64_t(1) << 63) : INT64_MAX;
-            std::uint64_t magnitude = 0;
-            for (const char* d = start + (negative ? 1 : 0); d < m_p; ++d) {
-                const std::uint64_t digit = static_cast<std::uint64_t>(*d - '0');
-                if (magnitude > (limit - digit) / 10) fail("integer out of the 64-bit range", at);
-                magnitude = magnitude * 10 + digit;
-            }
-            const std::int64_t v = negative ? static_cast<std::int64_t>(0 - magnitude)
-                                            : static_cast<std::int64_t>(magnitude);
-            if (v >= INT32_MIN && v <= INT32_MAX) {
-                reserve(head + 4, depth);
-                b.append(key, static_cast<int>(v));
-            } else {
-                reserve(head + 8, depth);
-                b.append(key, static_cast<long long>(v));
-            }
-            return;
-        }
-        const std::string token(start, m_p);
-        const double v = strtod_l(token.c_str(), nullptr, cLocale());
-        if (!std::isfinite(v)) fail("number out of the double range", at);
-        reserve(head + 8, depth);
-        b.append(key, v);
+        return true;
     }
 
-    unsigned hex4() {
-        if (m_end - m_p < 4) fail("unexpected end of text in a \\u escape");
-        unsigned v = 0;
-        for (int i = 0; i < 4; ++i, ++m_p) {
-            const char c = *m_p;
-            v <<= 4;
-            if (c >= '0' && c <= '9')
-                v |= static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f')
-                v |= static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F')
-                v |= static_cast<unsigned>(c - 'A' + 10);
-            else
-                fail("invalid hex digit in a \\u escape");
+    bool open(bool isArray) {
+        if (m_open.empty()) {
+            if (isArray) return fail("the top level must be an object");
+            m_open.push_back(Container{nullptr, false, 0});
+            return true;
         }
-        return v;
+        // The top object is level 1.
+        if (m_open.size() + 1 > static_cast<std::size_t>(kMaxDocumentDepth)) {
+            return fail("nesting deeper than " + std::to_string(kMaxDocumentDepth) + " levels");
+        }
+        // Length prefix and terminating byte of the new container.
+        if (!valueAllowed(5)) return false;
+        bson::BSONObjBuilder& parent = current();
+        std::unique_ptr<bson::BSONObjBuilder> sub(new bson::BSONObjBuilder(
+            isArray ? parent.subarrayStart(m_pending) : parent.subobjStart(m_pending)));
+        m_open.push_back(Container{std::move(sub), isArray, 0});
+        return true;
     }
 
-    // One raw UTF-8 character of more than one byte, checked strictly: no
-    // overlong form, no surrogate, nothing past U+10FFFF.
-    void utf8Character(std::string& out) {
-        const std::size_t at = offset();
-        const unsigned char lead = static_cast<unsigned char>(*m_p);
-        int extra;
-        unsigned char low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            fail("invalid UTF-8", at);
-        }
-        if (m_end - m_p <= extra) fail("invalid UTF-8: truncated character", at);
-        for (int i = 1; i <= extra; ++i) {
-            const unsigned char c = static_cast<unsigned char>(m_p[i]);
-            const unsigned char lo = i == 1 ? low : 0x80;
-            const unsigned char hi = i == 1 ? high : 0xBF;
-            if (c < lo || c > hi) fail("invalid UTF-8", at);
-        }
-        out.append(m_p, static_cast<std::size_t>(extra + 1));
-        m_p += extra + 1;
+    bool close() {
+        if (m_open.back().sub) m_open.back().sub->done();
+        m_open.pop_back();
+        return true;
     }
 
-    // At '"': a string, returned in GBK.
-    std::string string(bool isKey) {
-        const std::size_t start = offset();
-        ++m_p;
-        std::string utf8;
-        for (;;) {
-            if (atEnd()) fail("unexpected end of text in a string", start);
-            const unsigned char c = static_cast<unsigned char>(*m_p);
-            if (c == '"') {
-                ++m_p;
-                break;
-            }
-            if (c < 0x20) fail("unescaped control character in a string");
-            if (c >= 0x80) {
-                utf8Character(utf8);
-                continue;
-            }
-            if (c != '\\') {
-                utf8 += static_cast<char>(c);
-                ++m_p;
-                continue;
-            }
-            const std::size_t escapeAt = offset();
-            ++m_p;
-            switch (peek()) {
-                case '"': utf8 += '"'; break;
-                case '\\': utf8 += '\\'; break;
-                case '/': utf8 += '/'; break;
-                case 'b': utf8 += '\b'; break;
-                case 'f': utf8 += '\f'; break;
-                case 'n': utf8 += '\n'; break;
-                case 'r': utf8 += '\r'; break;
-                case 't': utf8 += '\t'; break;
-                case 'u': {
-                    ++m_p;
-                    std::uint32_t cp = hex4();
-                    if (cp >= 0xDC00 && cp <= 0xDFFF)
-                        fail("lone low surrogate in a \\u escape", escapeAt);
-                    if (cp >= 0xD800 && cp <= 0xDBFF) {
-                        if (m_end - m_p < 2 || m_p[0] != '\\' || m_p[1] != 'u') {
-                            fail("high surrogate without its low surrogate", escapeAt);
-                        }
-                        m_p += 2;
-                        const std::uint32_t low = hex4();
-                        if (low < 0xDC00 || low > 0xDFFF) {
-                            fail("high surrogate without its low surrogate", escapeAt);
-                        }
-                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                    }
-                    if (cp == 0 && isKey) fail("\\u0000 in a key", escapeAt);
-                    appendUtf8(utf8, cp);
-                    continue;  // hex4 has moved past the digits
-                }
-                case -1: fail("unexpected end of text in a string", start);
-                default: fail("invalid escape in a string", escapeAt);
-            }
-            ++m_p;
-        }
+    bool toGbk(const std::string& utf8, const char* what, std::string& gbk) {
         try {
-            return utf8ToGbk(utf8);
+            gbk = utf8ToGbk(utf8);
+            return true;
         } catch (const EncodingError& e) {
-            fail("character " + codePointName(codePointAt(utf8, e.offset())) + " of the " +
-                     (isKey ? "key" : "string") + " has no GBK form",
-                 start);
+            return fail("character " + codePointName(codePointAt(utf8, e.offset())) + " of the " +
+                        what + " has no GBK form");
         }
     }
 
     const char* m_begin;
-    const char* m_p;
-    const char* m_end;
-    bson::BSONObjBuilder* m_top = nullptr;
-    int m_topBase = 0;
+    const char* const* m_reached;
+    bson::BSONObjBuilder m_top;
+    // What the top builder holds before the document: its length prefix is
+    // already counted.
+    const int m_topBase;
+    // Declared after m_top: an unfinished sub-builder finishes into the top
+    // builder's buffer when it is destroyed.
+    std::vector<Container> m_open;
+    std::string m_key;      // the key just read, for the value that follows
+    std::string m_pending;  // the key of the element being appended
+    std::unique_ptr<JsonError> m_error;
 };
 
 }  // namespace
 
-bson::BSONObj readJsonDocument(const std::string& text) { return Reader(text).document(); }
+bson::BSONObj readJsonDocument(const std::string& text) {
+    // The parser passes over a byte-order mark; a document starts at its '{'.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        throw JsonError("a byte-order mark: the top level must be an object", 0);
+    }
+    const char* begin = text.data();
+    const char* reached = begin;
+    BsonBuilder builder(begin, &reached);
+    const bool parsed = Json::sax_parse(TrackingIterator(begin, &reached),
+                                        TrackingIterator(begin + text.size(), &reached), &builder);
+    // Every refusal, the parser's or ours, has left its error.
+    if (!parsed) throw *builder.error();
+    return builder.document();
+}
 
 }  // namespace host
 }  // namespace zelvane

@@ -1,6 +1,7 @@
 #pragma once
 // A strict JSON reader that turns a user's document into BSON for the type
-// manager.
+// manager: the JSON library's event parser reads the text, a handler of ours
+// builds the document.
 //
 // Mapping: the top level must be an object; an object becomes an embedded
 // document, an array a BSON array, a string a BSON string in GBK (the wire
@@ -11,8 +12,8 @@
 // string value but not in a key.
 //
 // Safe on hostile input: nesting is limited to kMaxDocumentDepth (the top
-// object is level 1), the document to kMaxDocumentSize bytes, and nothing is
-// read outside the text.
+// object is level 1), the document to kMaxDocumentSize bytes, nothing is read
+// outside the text, and neither the parser nor the handler recurses on depth.
 
 #include <cstddef>
 #include <stdexcept>
@@ -27,7 +28,8 @@ namespace host {
 class JsonError : public std::runtime_error {
 public:
     JsonError(const std::string& what, std::size_t offset);
-    // Byte offset in the text where the problem was found.
+    // Byte offset in the text where the problem was found: the last byte
+    // read, or the text's size when it ended too soon.
     std::size_t offset() const { return m_offset; }
 
 private:

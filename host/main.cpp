@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <charconv>
 #include <cstring>
 #include <fstream>
@@ -37,7 +38,7 @@ const char kUsage[] =
     "  zelvane-host\n"
     "      Lists every registered type (struct id, class, field count, key form) and\n"
     "      round-trips a sample of each through the named and the compact form.\n"
-    "  zelvane-host --dump-json [FILE]\n"
+    "  zelvane-host --dump-json [--] [FILE]\n"
     "      Writes every registered type with all its field descriptors as JSON to\n"
     "      FILE, or to standard output.\n"
     "  zelvane-host decode STRUCT_ID FILE [--json] [--write OUT] [--form named|compact]\n"
@@ -45,11 +46,12 @@ const char kUsage[] =
     "      (passwords masked). FILE holds one BSON document, or JSON text with\n"
     "      --json (texts in UTF-8; the message holds them in GBK). Keys may be\n"
     "      field names or compact positions. --write writes the message to OUT as\n"
-    "      BSON in the named form (the default) or the compact form.\n"
+    "      BSON in the named form (the default) or the compact form. Options may\n"
+    "      come anywhere; after -- none is taken (for a FILE that starts with -).\n"
     "  zelvane-host --help\n"
     "\n"
-    "Exit status: 0 on success, 1 on a failed round trip or a bad file, struct id\n"
-    "or document, 2 on a usage error.\n";
+    "Exit status: 0 on success, 1 on a failed round trip, a bad file, struct id or\n"
+    "document, or output that cannot be written, 2 on a usage error.\n";
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -103,6 +105,21 @@ void writeFile(const std::string& path, const char* data, std::size_t size) {
     if (!out) throw std::runtime_error(systemError("cannot write", path));
 }
 
+// Standard output through write(2), so that a failure is seen with its cause
+// (a full disk, a closed pipe) and reported rather than lost in a buffer.
+void writeOut(const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error(std::string("cannot write standard output: ") +
+                                     std::strerror(errno));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
 // Registration and the Lua entry points, as a host does once at start-up.
 void setUpLibrary() {
     regist_HGTCommon();
@@ -118,12 +135,23 @@ void setUpLibrary() {
         throw std::runtime_error("the Lua entry points left the stack changed");
 }
 
+// A negative struct id is an argument, not an option.
+bool isNumber(const std::string& a) {
+    const std::size_t digits = a.size() > 1 && a[0] == '-' ? 1 : 0;
+    return a.size() > digits && a.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
 DecodeRequest parseDecode(const std::vector<std::string>& args) {
     DecodeRequest request;
     std::vector<std::string> positional;
+    bool options = true;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--json") {
+        if (!options || isNumber(a)) {
+            positional.push_back(a);
+        } else if (a == "--") {
+            options = false;
+        } else if (a == "--json") {
             request.json = true;
         } else if (a == "--write" || a == "--form") {
             if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
@@ -185,55 +213,70 @@ int decode(const DecodeRequest& request) {
                                      (looksLikeJson(data) ? " (is it JSON? add --json)" : ""));
         }
     }
-    host::printMessage(std::cout, *msg);
+    std::ostringstream printed;
+    host::printMessage(printed, *msg);
+    writeOut(printed.str());
     if (!request.out.empty()) {
         const bool named = request.form == DocumentForm::Named;
         const bson::BSONObj doc =
             named ? samples::namedDocument(*msg) : samples::compactDocument(*msg);
         writeFile(request.out, doc.objdata(), static_cast<std::size_t>(doc.objsize()));
-        std::cout << "written " << request.out << ": " << (named ? "named" : "compact") << " form, "
-                  << doc.objsize() << " bytes\n";
+        writeOut("written " + request.out + ": " + (named ? "named" : "compact") + " form, " +
+                 std::to_string(doc.objsize()) + " bytes\n");
     }
-    std::cout.flush();
-    return std::cout ? 0 : 1;
+    return 0;
 }
 
-int dumpJson(const std::vector<std::string>& args) {
-    if (args.size() > 2) throw UsageError("--dump-json takes at most one file");
-    if (args.size() == 1) {
-        host::writeVocabularyJson(std::cout);
-        std::cout.flush();
-        return std::cout ? 0 : 1;
-    }
+// The file --dump-json writes to, or empty for standard output.
+std::string parseDumpJson(const std::vector<std::string>& args) {
+    std::size_t first = 1;
+    if (args.size() > 1 && args[1] == "--") ++first;
+    if (args.size() > first + 1) throw UsageError("--dump-json takes at most one file");
+    return args.size() > first ? args[first] : std::string();
+}
+
+int dumpJson(const std::string& file) {
     std::ostringstream text;
     host::writeVocabularyJson(text);
     const std::string json = text.str();
-    writeFile(args[1], json.data(), json.size());
+    if (file.empty()) {
+        writeOut(json);
+    } else {
+        writeFile(file, json.data(), json.size());
+    }
     return 0;
 }
 
 int run(const std::vector<std::string>& args) {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << kUsage;
+        writeOut(kUsage);
         return 0;
     }
     // Check the command line before doing any work.
     DecodeRequest request;
+    std::string dumpFile;
     const bool isDecode = !args.empty() && args[0] == "decode";
     if (isDecode) {
         request = parseDecode(args);
-    } else if (!args.empty() && args[0] != "--dump-json") {
+    } else if (!args.empty() && args[0] == "--dump-json") {
+        dumpFile = parseDumpJson(args);
+    } else if (!args.empty()) {
         throw UsageError("unknown command " + args[0]);
     }
     setUpLibrary();
-    if (args.empty()) return host::writeRoundTripReport(std::cout) ? 0 : 1;
     if (isDecode) return decode(request);
-    return dumpJson(args);
+    if (!args.empty()) return dumpJson(dumpFile);
+    std::ostringstream report;
+    const bool passed = host::writeRoundTripReport(report);
+    writeOut(report.str());
+    return passed ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed pipe is a write error to report, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
         return run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const UsageError& e) {

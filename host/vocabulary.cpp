@@ -1,10 +1,12 @@
 #include "host/vocabulary.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
+#include <cstdint>
 #include <iomanip>
 #include <set>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
 
 #include "zelvane/framework/framework.h"
 #include "host/gbk_text.h"
@@ -12,6 +14,11 @@
 
 namespace zelvane {
 namespace host {
+
+namespace {
+// Keys in the order written: the dump reads as its fields are listed.
+using Json = nlohmann::ordered_json;
+}  // namespace
 
 const std::vector<DictionaryEntry>& dictionaryEntries() {
     static const std::vector<DictionaryEntry> entries = [] {
@@ -38,74 +45,57 @@ const DictionaryEntry* findDictionaryEntry(int structId) {
     return nullptr;
 }
 
-std::string jsonString(const std::string& utf8) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (unsigned char c : utf8) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += digits[c >> 4];
-                    out += digits[c & 15];
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    out += '"';
-    return out;
-}
+std::string jsonString(const std::string& utf8) { return Json(utf8).dump(); }
 
 namespace {
 
 // Descriptor texts are GBK; JSON is UTF-8.
-std::string jsonText(const std::string& gbk) { return jsonString(gbkToUtf8(gbk)); }
+Json jsonText(const std::string& gbk) { return Json(gbkToUtf8(gbk)); }
 
-// A double that reads back as a double (never as an integer).
-std::string jsonDouble(double v) {
-    if (!std::isfinite(v)) return "null";
-    char text[64];
-    const std::to_chars_result r = std::to_chars(text, text + sizeof text, v);
-    std::string out(text, r.ptr);
-    if (out.find_first_of(".e") == std::string::npos) out += ".0";
-    return out;
+// A value as the named form writes it: the message's own types only.
+Json jsonValue(const bson::BSONElement& e) {
+    switch (e.type()) {
+        case mongo::Bool: return Json(e.boolean());
+        case mongo::NumberInt: return Json(e._numberInt());
+        case mongo::NumberLong: return Json(static_cast<std::int64_t>(e._numberLong()));
+        case mongo::NumberDouble: return Json(e._numberDouble());
+        case mongo::String:
+            return jsonText(
+                std::string(e.valuestr(), static_cast<std::size_t>(e.valuestrsize() - 1)));
+        case mongo::Object: {
+            Json object = Json::object();
+            for (bson::BSONObjIterator it(e.embeddedObject()); it.more();) {
+                const bson::BSONElement member = it.next();
+                object.push_back({member.fieldName(), jsonValue(member)});
+            }
+            return object;
+        }
+        default:
+            throw std::runtime_error(std::string("no JSON form for the BSON type of ") +
+                                     e.fieldName());
+    }
 }
 
-void writeField(std::ostream& os, const FieldDes& f) {
-    os << "{\"fieldId\": " << f.fieldId() << ", \"name\": " << jsonText(f.fieldName())
-       << ", \"type\": " << static_cast<int>(f.type())
-       << ", \"typeName\": " << jsonText(f.typeName())
-       << ", \"description\": " << jsonText(f.description()) << ", \"descriptionGbkHex\": \""
-       << hexBytes(f.description()) << "\""
-       << ", \"version\": " << jsonDouble(f.version()) << ", \"firstInt\": " << f.firstInt()
-       << ", \"secondInt\": " << f.secondInt() << ", \"validList\": " << jsonText(f.validList())
-       << ", \"boolMap\": {";
-    const char* sep = "";
-    for (const auto& entry : f.boolMap()) {
-        os << sep << '"' << entry.first << "\": " << (entry.second ? "true" : "false");
-        sep = ", ";
-    }
-    os << "}, \"listMap\": {";
-    sep = "";
-    for (const auto& entry : f.listMap()) {
-        os << sep << jsonText(entry.first) << ": [";
-        const char* listSep = "";
-        for (const std::vector<int>& list : entry.second) {
-            os << listSep << '[';
-            for (std::size_t i = 0; i < list.size(); ++i) os << (i ? ", " : "") << list[i];
-            os << ']';
-            listSep = ", ";
-        }
-        os << ']';
-        sep = ", ";
-    }
-    os << "}, \"offset\": " << f.offset() << ", \"flag\": " << (f.flag() ? "true" : "false") << '}';
+Json fieldJson(const FieldDes& f, const bson::BSONObj& defaults) {
+    Json boolMap = Json::object();
+    for (const auto& entry : f.boolMap()) boolMap[std::to_string(entry.first)] = entry.second;
+    Json listMap = Json::object();
+    for (const auto& entry : f.listMap()) listMap[gbkToUtf8(entry.first)] = entry.second;
+    return Json{{"fieldId", f.fieldId()},
+                {"name", jsonText(f.fieldName())},
+                {"type", static_cast<int>(f.type())},
+                {"typeName", jsonText(f.typeName())},
+                {"description", jsonText(f.description())},
+                {"descriptionGbkHex", hexBytes(f.description())},
+                {"version", f.version()},
+                {"firstInt", f.firstInt()},
+                {"secondInt", f.secondInt()},
+                {"validList", jsonText(f.validList())},
+                {"boolMap", boolMap},
+                {"listMap", listMap},
+                {"offset", f.offset()},
+                {"flag", f.flag()},
+                {"default", jsonValue(defaults[f.fieldName()])}};
 }
 
 // Struct ids that account-record fields refer to.
@@ -128,23 +118,21 @@ std::string plural(std::size_t n, const char* one, const char* many) {
 
 void writeVocabularyJson(std::ostream& os) {
     TypeManager* types = TypeManager::instance();
-    os << "{\"types\": [";
-    const char* sep = "\n";
+    Json list = Json::array();
     for (int id : types->structIds()) {
         const StructDes& desc = *types->findType(id);
-        os << sep << "  {\"structId\": " << desc.structId()
-           << ", \"name\": " << jsonText(desc.name()) << ", \"parentId\": " << desc.parentId()
-           << ", \"fields\": [";
-        const char* fieldSep = "\n    ";
-        for (const FieldDes& f : desc.fieldList()) {
-            os << fieldSep;
-            writeField(os, f);
-            fieldSep = ",\n    ";
-        }
-        os << "]}";
-        sep = ",\n";
+        // Each member's default, as a new message writes it.
+        const bson::BSONObj defaults = samples::namedDocument(*types->create(id));
+        Json fields = Json::array();
+        for (const FieldDes& f : desc.fieldList()) fields.push_back(fieldJson(f, defaults));
+        const DictionaryEntry* entry = findDictionaryEntry(id);
+        list.push_back(Json{{"structId", desc.structId()},
+                            {"name", jsonText(desc.name())},
+                            {"parentId", desc.parentId()},
+                            {"keyForm", entry ? Json(entry->keyForm) : Json()},
+                            {"fields", fields}});
     }
-    os << "\n]}\n";
+    os << Json{{"types", list}}.dump(2) << '\n';
 }
 
 bool writeRoundTripReport(std::ostream& os) {

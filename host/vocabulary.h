@@ -24,12 +24,14 @@ const std::vector<DictionaryEntry>& dictionaryEntries();
 // account record).
 const DictionaryEntry* findDictionaryEntry(int structId);
 
-// Text as a JSON string literal: quote, backslash and control characters
-// escaped, everything else (UTF-8) as it is.
+// UTF-8 text as a JSON string literal: quote, backslash and control
+// characters escaped, everything else as it is.
 std::string jsonString(const std::string& utf8);
 
-// Every registered type with its parent id and every argument of each of its
-// field descriptors, as one JSON object {"types": [...]}.
+// Every registered type with its parent id, its key form (null for a type no
+// dictionary lists) and every argument of each of its field descriptors with
+// the member's default as the named form writes it, as one JSON object
+// {"types": [...]}.
 void writeVocabularyJson(std::ostream& os);
 
 // One line per registered type (struct id, class name, field count, key form,

@@ -6,6 +6,7 @@ packages=(
   g++ clang libclang-rt-14-dev cmake ninja-build pkg-config
   libmongoclient-dev libboost-dev liblua5.1-0-dev
   libgtest-dev googletest libbenchmark-dev libbson-dev
+  nlohmann-json3-dev
 )
 
 missing=()

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -69,14 +72,35 @@ protected:
 
     std::string path(const std::string& name) const { return m_dir + "/" + name; }
 
-    HostRun run(const std::vector<std::string>& args) const {
+    // Where the host's standard output goes.
+    enum class Stdout { File, Full, ClosedPipe };
+
+    HostRun run(const std::vector<std::string>& args, Stdout sink = Stdout::File) const {
         const std::string outPath = path("stdout"), errPath = path("stderr");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
+        int pipeEnds[2] = {-1, -1};
+        if (sink == Stdout::ClosedPipe) {
+            // Nobody will read: the first write fails with EPIPE.
+            if (pipe2(pipeEnds, O_CLOEXEC) != 0) return HostRun{-1, "", "cannot make a pipe"};
+            close(pipeEnds[0]);
+            posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 1,
+                                             sink == Stdout::Full ? "/dev/full" : outPath.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
         posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
+        // The host gets SIGPIPE's default action, whatever this process does
+        // with it, as from a shell.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
         std::vector<std::string> argvText{ZV_HOST_BINARY};
         argvText.insert(argvText.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -84,14 +108,16 @@ protected:
         argv.push_back(nullptr);
         pid_t pid;
         const int spawned =
-            posix_spawn(&pid, ZV_HOST_BINARY, &actions, nullptr, argv.data(), environ);
+            posix_spawn(&pid, ZV_HOST_BINARY, &actions, &attributes, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        if (pipeEnds[1] >= 0) close(pipeEnds[1]);
         if (spawned != 0) return HostRun{-1, "", "cannot run " ZV_HOST_BINARY};
         int wstatus = 0;
         while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
         }
         const int status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-        return HostRun{status, slurp(outPath), slurp(errPath)};
+        return HostRun{status, sink == Stdout::File ? slurp(outPath) : "", slurp(errPath)};
     }
 
     std::string m_dir;
@@ -231,6 +257,76 @@ TEST_F(HostBinary, JsonDumpHoldsEveryArgumentOfEveryFieldDescriptor) {
     EXPECT_EQ(r.out, slurp(path("vocabulary.json")));
 }
 
+std::vector<std::string> splitTabs(const std::string& line) {
+    std::vector<std::string> cells;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, '\t');) cells.push_back(cell);
+    if (!line.empty() && line.back() == '\t') cells.push_back("");
+    return cells;
+}
+
+// The dump's defaults and key forms against the vocabulary table, which
+// writes each default as JSON text of its own.
+TEST_F(HostBinary, JsonDumpCarriesTheTableDefaultsAndKeyForms) {
+    const HostRun r = run({"--dump-json"});
+    ASSERT_EQ(0, r.status) << r.err;
+    const bson::BSONObj dump = host::readJsonDocument(r.out);
+    std::map<int, bson::BSONObj> typeById;
+    std::map<int, bson::BSONObj> fieldById;
+    std::size_t dumpedMessageFields = 0;
+    for (const bson::BSONElement& t : dump["types"].Array()) {
+        const bson::BSONObj type = t.Obj();
+        typeById[type["structId"].numberInt()] = type;
+        for (const bson::BSONElement& f : type["fields"].Array()) {
+            fieldById[f.Obj()["fieldId"].numberInt()] = f.Obj();
+            if (!type["keyForm"].isNull()) ++dumpedMessageFields;
+        }
+    }
+    // The account record is no message: it has no key form.
+    ASSERT_TRUE(typeById.count(504));
+    EXPECT_EQ(mongo::jstNULL, typeById[504]["keyForm"].type());
+
+    std::ifstream table(ZV_TEST_DATA "/vocabulary.tsv");
+    ASSERT_TRUE(table) << ZV_TEST_DATA "/vocabulary.tsv";
+    std::map<std::string, std::size_t> column;
+    std::size_t rows = 0;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::vector<std::string> cells = splitTabs(line);
+        if (column.empty()) {
+            for (std::size_t i = 0; i < cells.size(); ++i) column[cells[i]] = i;
+            ASSERT_TRUE(column.count("default") && column.count("keyForm")) << line;
+            continue;
+        }
+        ++rows;
+        ASSERT_EQ(column.size(), cells.size()) << line;
+        const int structId = std::stoi(cells[column["structId"]]);
+        const int fieldId = std::stoi(cells[column["fieldId"]]);
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(typeById.count(structId) && fieldById.count(fieldId));
+        EXPECT_EQ(cells[column["keyForm"]], text(typeById[structId], "keyForm"));
+        const std::string& cell = cells[column["default"]];
+        const bson::BSONElement dumped = fieldById[fieldId]["default"];
+        if (cells[column["typeName"]] == "double") {
+            // The table's shortest text may have no point ("0"): it is the
+            // member's type that makes it a double.
+            double expected = 0;
+            const std::from_chars_result parsed =
+                std::from_chars(cell.data(), cell.data() + cell.size(), expected);
+            ASSERT_TRUE(parsed.ec == std::errc() && parsed.ptr == cell.data() + cell.size());
+            EXPECT_EQ(mongo::NumberDouble, dumped.type());
+            EXPECT_EQ(expected, dumped.Double());
+            continue;
+        }
+        // Same BSON type and value: a 64-bit default is no 32-bit one.
+        const bson::BSONObj expected = host::readJsonDocument("{\"default\": " + cell + "}");
+        bson::BSONObjBuilder actual;
+        actual.appendAs(dumped, "default");
+        EXPECT_TRUE(expected.binaryEqual(actual.obj())) << dumped.toString();
+    }
+    EXPECT_EQ(dumpedMessageFields, rows);
+}
+
 const char kLoginJson[] =
     "{\n"
     "  \"accountType\": \"1\",\n"
@@ -308,16 +404,20 @@ TEST_F(HostBinary, BadInputExitsNonZeroWithAMessageOnStderr) {
         {{"decode", "11301", path("missing.bson")}, 1, "cannot open " + path("missing.bson")},
         {{"decode", "11301", path("dir")}, 1, "is a directory"},
         {{"decode", "12345", path("login.json"), "--json"}, 1, "unknown struct id 12345"},
+        {{"decode", "-1", path("login.json"), "--json"}, 1, "unknown struct id -1"},
+        {{"decode", "--json", "--", "-1", path("login.json")}, 1, "unknown struct id -1"},
         {{"decode", "11301", path("truncated.bson")}, 1, "malformed BSON"},
         {{"decode", "11301", path("empty.bson")}, 1, "malformed BSON"},
         {{"decode", "11301", path("login.json")}, 1, "add --json"},
         {{"decode", "11301", path("trailing-comma.json"), "--json"},
          1,
-         "malformed JSON: expected a key (a string) at byte 20"},
+         "malformed JSON: parse error at line 1, column 21: syntax error while parsing object "
+         "key - unexpected '}'; expected string literal at byte 20"},
         {{"decode", "11301", path("login.json"), "--json", "--write", path("no/such/dir.bson")},
          1,
          "cannot create"},
         {{"--dump-json", path("no/such/dir.json")}, 1, "cannot create"},
+        {{"--dump-json", "/dev/full"}, 1, "cannot write /dev/full"},
         {{"decode", "11301"}, 2, "decode takes a struct id and a file"},
         {{"decode", "113o1", path("login.json")}, 2, "struct id must be a number"},
         {{"decode", "11301", path("login.json"), "--form", "wide"},
@@ -326,6 +426,8 @@ TEST_F(HostBinary, BadInputExitsNonZeroWithAMessageOnStderr) {
         {{"decode", "11301", path("login.json"), "--write"}, 2, "--write needs a value"},
         {{"decode", "11301", path("login.json"), "--verbose"}, 2, "unknown option --verbose"},
         {{"--dump-json", "a", "b"}, 2, "at most one file"},
+        {{"--dump-json", "--", "a", "b"}, 2, "at most one file"},
+        {{"decode", "11301", "--", path("login.json"), "--json"}, 2, "decode takes a struct id"},
         {{"frobnicate"}, 2, "unknown command frobnicate"},
     };
     for (const auto& c : cases) {
@@ -345,6 +447,58 @@ TEST_F(HostBinary, BadInputExitsNonZeroWithAMessageOnStderr) {
         if (!printed) {
             EXPECT_EQ("", r.out);
         }
+    }
+}
+
+TEST_F(HostBinary, DoubleDashEndsTheOptions) {
+    spit(path("-login.json"), kLoginJson);
+    const HostRun decoded = run({"decode", "--json", "--", "11301", path("-login.json")});
+    EXPECT_EQ(0, decoded.status) << decoded.err;
+    EXPECT_EQ(0u, decoded.out.find("HGTLoginReq (struct id 11301, 4 fields)\n")) << decoded.out;
+    // Relative names that look like options.
+    const std::string here = std::filesystem::current_path();
+    std::filesystem::current_path(m_dir);
+    const HostRun relative = run({"decode", "--json", "11301", "--", "-login.json"});
+    const HostRun dumped = run({"--dump-json", "--", "-vocabulary.json"});
+    std::filesystem::current_path(here);
+    EXPECT_EQ(0, relative.status) << relative.err;
+    EXPECT_EQ(decoded.out, relative.out);
+    EXPECT_EQ(0, dumped.status) << dumped.err;
+    EXPECT_EQ("", dumped.out);
+    EXPECT_EQ(0u, slurp(path("-vocabulary.json")).find("{")) << "no dump written";
+}
+
+// Output that cannot be written is an error with its cause, whatever the
+// command and however far it got.
+TEST_F(HostBinary, UnwritableStandardOutputFailsEveryCommand) {
+    spit(path("login.json"), kLoginJson);
+    const std::vector<std::vector<std::string> > commands = {
+        {},
+        {"--help"},
+        {"--dump-json"},
+        {"decode", "11301", path("login.json"), "--json"},
+        {"decode", "11301", path("login.json"), "--json", "--write", path("named.bson")},
+    };
+    const struct {
+        const char* what;
+        Stdout sink;
+        int error;
+    } sinks[] = {{"full disk", Stdout::Full, ENOSPC}, {"closed pipe", Stdout::ClosedPipe, EPIPE}};
+    for (const auto& sink : sinks) {
+        for (const std::vector<std::string>& args : commands) {
+            std::string command;
+            for (const std::string& a : args) command += " " + a;
+            SCOPED_TRACE(sink.what + command);
+            const HostRun r = run(args, sink.sink);
+            EXPECT_EQ(1, r.status) << r.err;
+            EXPECT_EQ("zelvane-host: error: cannot write standard output: " +
+                          std::string(std::strerror(sink.error)) + "\n",
+                      r.err);
+        }
+        // Nothing goes to standard output here: nothing fails.
+        const HostRun toFile = run({"--dump-json", path("vocabulary.json")}, sink.sink);
+        EXPECT_EQ(0, toFile.status) << toFile.err;
+        EXPECT_EQ("", toFile.err);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "zelvane/framework/bson_validate.h"
 #include "host/json_reader.h"
@@ -128,68 +129,74 @@ struct InvalidCase {
 };
 
 TEST(JsonReader, RefusesMalformedTextAtTheRightByte) {
+    // Offsets are those of the byte at which the fault shows: the offending
+    // byte itself, the end of the text (its size) when the text stops short,
+    // or, for a value the mapping refuses, the last byte of that value as far
+    // as it was read (a number is known to end at the byte after it).
     const InvalidCase cases[] = {
         // structure
-        {"", 0, "empty text"},
+        {"", 0, "unexpected end of input"},
         {"  [1]", 2, "top level must be an object"},
-        {"\"a\"", 0, "top level must be an object"},
+        {"\"a\"", 2, "top level must be an object"},
         {"\xEF\xBB\xBF{}", 0, "top level must be an object"},  // a byte-order mark
-        {"// c\n{}", 0, "top level must be an object"},
-        {"{", 1, "unexpected end of text: expected a key"},
-        {"{\"a\":", 5, "unexpected end of text: expected a value"},
-        {"{\"a\":1,", 7, "unexpected end of text: expected a key"},
-        {"{\"a\":{\"b\":1}", 12, "unexpected end of text: expected ',' or '}'"},
-        {"{\"a\":1,}", 7, "expected a key"},
-        {"{\"a\":[1,]}", 8, "expected a value"},
-        {"{\"a\":[1 2]}", 8, "expected ',' or ']'"},
+        {"// c\n{}", 0, "invalid literal"},
+        {"{", 1, "unexpected end of input; expected string literal"},
+        {"{\"a\":", 5, "unexpected end of input; expected '[', '{', or a literal"},
+        {"{\"a\":1,", 7, "unexpected end of input; expected string literal"},
+        {"{\"a\":{\"b\":1}", 12, "unexpected end of input; expected '}'"},
+        {"{\"a\":1,}", 7, "expected string literal"},
+        {"{\"a\":[1,]}", 8, "expected '[', '{', or a literal"},
+        {"{\"a\":[1 2]}", 8, "expected ']'"},
         {"{\"a\" 1}", 5, "expected ':'"},
-        {"{a:1}", 1, "expected a key"},
-        {"{'a':1}", 1, "expected a key"},
-        {"{\"a\":1} x", 8, "unexpected text after the document"},
-        {"{\"a\":1}}", 7, "unexpected text after the document"},
-        {"{\"a\":1 /* c */}", 7, "expected ',' or '}'"},
+        {"{a:1}", 1, "expected string literal"},
+        {"{'a':1}", 1, "expected string literal"},
+        {"{\"a\":1} x", 8, "expected end of input"},
+        {"{\"a\":1}}", 7, "expected end of input"},
+        {"{\"a\":1 /* c */}", 7, "expected '}'"},
         // numbers
-        {"{\"a\":01}", 6, "expected ',' or '}'"},
-        {"{\"a\":1.}", 7, "digit after '.'"},
-        {"{\"a\":1e}", 7, "digit in the exponent"},
-        {"{\"a\":1e+}", 8, "digit in the exponent"},
-        {"{\"a\":-}", 6, "expected a digit"},
-        {"{\"a\":+1}", 5, "expected a value"},
-        {"{\"a\":.5}", 5, "expected a value"},
-        {"{\"a\":9223372036854775808}", 5, "64-bit range"},
-        {"{\"a\":-9223372036854775809}", 5, "64-bit range"},
-        {"{\"a\":123456789012345678901234567890}", 5, "64-bit range"},
-        {"{\"a\":1e309}", 5, "double range"},
-        {"{\"a\":-1e309}", 5, "double range"},
-        {"{\"a\":NaN}", 5, "expected a value"},
-        {"{\"a\":Infinity}", 5, "expected a value"},
+        {"{\"a\":01}", 6, "expected '}'"},
+        {"{\"a\":1.}", 7, "expected digit after '.'"},
+        {"{\"a\":1e}", 7, "digit after exponent"},
+        {"{\"a\":1e+}", 8, "digit after exponent sign"},
+        {"{\"a\":-}", 6, "expected digit after '-'"},
+        {"{\"a\":+1}", 5, "invalid literal"},
+        {"{\"a\":.5}", 5, "invalid literal"},
+        {"{\"a\":9223372036854775808}", 24, "64-bit range"},
+        {"{\"a\":-9223372036854775809}", 25, "64-bit range"},
+        {"{\"a\":123456789012345678901234567890}", 35, "64-bit range"},
+        {"{\"a\":9223372036854775808", 23, "64-bit range"},  // nothing after the number
+        {"{\"a\":1e309}", 9, "number overflow"},
+        {"{\"a\":-1e309}", 10, "number overflow"},
+        {"{\"a\":NaN}", 5, "invalid literal"},
+        {"{\"a\":Infinity}", 5, "invalid literal"},
         // literals
-        {"{\"a\":tru}", 5, "invalid literal"},
-        {"{\"a\":nul", 5, "invalid literal"},
-        {"{\"a\":True}", 5, "expected a value"},
+        {"{\"a\":tru}", 8, "invalid literal"},
+        {"{\"a\":nul", 8, "invalid literal"},
+        {"{\"a\":True}", 5, "invalid literal"},
         // strings
-        {"{\"a\":\"x}", 5, "unexpected end of text in a string"},
-        {"{\"a\":\"\\", 5, "unexpected end of text in a string"},
-        {"{\"a\":\"x\x01\"}", 7, "unescaped control character"},
-        {std::string("{\"a\":\"x\0\"}", 10), 7, "unescaped control character"},
-        {"{\"a\":\"\\x\"}", 6, "invalid escape"},
-        {"{\"a\":\"\\u12\"}", 10, "invalid hex digit"},
-        {"{\"a\":\"\\u12", 8, "unexpected end of text in a \\u escape"},
-        {"{\"a\":\"\\uD800\"}", 6, "high surrogate without its low surrogate"},
-        {"{\"a\":\"\\uD800\\u0041\"}", 6, "high surrogate without its low surrogate"},
-        {"{\"a\":\"\\uDC00\"}", 6, "lone low surrogate"},
-        {"{\"a\\u0000\":1}", 3, "\\u0000 in a key"},
+        {"{\"a\":\"x}", 8, "missing closing quote"},
+        {"{\"a\":\"\\", 7, "forbidden character after backslash"},
+        {"{\"a\":\"x\x01\"}", 7, "control character U+0001"},
+        {std::string("{\"a\":\"x\0\"}", 10), 7, "control character U+0000"},
+        {"{\"a\":\"\\x\"}", 7, "forbidden character after backslash"},
+        {"{\"a\":\"\\u12\"}", 10, "must be followed by 4 hex digits"},
+        {"{\"a\":\"\\u12", 10, "must be followed by 4 hex digits"},
+        {"{\"a\":\"\\uD800\"}", 12, "surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF"},
+        {"{\"a\":\"\\uD800\\u0041\"}", 17,
+         "surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF"},
+        {"{\"a\":\"\\uDC00\"}", 11, "surrogate U+DC00..U+DFFF must follow U+D800..U+DBFF"},
+        {"{\"a\\u0000\":1}", 9, "\\u0000 in a key"},
         // UTF-8 that is not
-        {"{\"a\":\"\xC0\x80\"}", 6, "invalid UTF-8"},          // overlong
-        {"{\"a\":\"\xED\xA0\x80\"}", 6, "invalid UTF-8"},      // encoded surrogate
-        {"{\"a\":\"\xF4\x90\x80\x80\"}", 6, "invalid UTF-8"},  // past U+10FFFF
-        {"{\"a\":\"\x80\"}", 6, "invalid UTF-8"},              // lone continuation byte
-        {"{\"a\":\"\xE4\xB8\"}", 6, "invalid UTF-8"},          // cut short by the quote
-        {"{\"a\":\"\xE4\xB8", 6, "truncated character"},
-        // no GBK form: reported at the string, naming the character
-        {"{\"a\":\"ok \xF0\x9F\x98\x80\"}", 5, "U+1F600 of the string has no GBK form"},
-        {"{\"a\":\"\\uD83D\\uDE00\"}", 5, "U+1F600 of the string has no GBK form"},
-        {"{\"\xF0\x9F\x98\x80\":1}", 1, "U+1F600 of the key has no GBK form"},
+        {"{\"a\":\"\xC0\x80\"}", 6, "ill-formed UTF-8"},          // overlong
+        {"{\"a\":\"\xED\xA0\x80\"}", 7, "ill-formed UTF-8"},      // encoded surrogate
+        {"{\"a\":\"\xF4\x90\x80\x80\"}", 7, "ill-formed UTF-8"},  // past U+10FFFF
+        {"{\"a\":\"\x80\"}", 6, "ill-formed UTF-8"},              // lone continuation byte
+        {"{\"a\":\"\xE4\xB8\"}", 8, "ill-formed UTF-8"},          // cut short by the quote
+        {"{\"a\":\"\xE4\xB8", 8, "ill-formed UTF-8"},             // cut short by the end
+        // no GBK form: reported at the closing quote, naming the character
+        {"{\"a\":\"ok \xF0\x9F\x98\x80\"}", 13, "U+1F600 of the string has no GBK form"},
+        {"{\"a\":\"\\uD83D\\uDE00\"}", 18, "U+1F600 of the string has no GBK form"},
+        {"{\"\xF0\x9F\x98\x80\":1}", 6, "U+1F600 of the key has no GBK form"},
     };
     for (const InvalidCase& c : cases) {
         SCOPED_TRACE(c.json);
@@ -234,9 +241,29 @@ TEST(JsonReader, NestingStopsAtTheDocumentDepthLimit) {
         EXPECT_EQ(tooDeep.find_last_of("[{"), e.offset()) << e.what();
         EXPECT_NE(std::string::npos, std::string(e.what()).find("nesting deeper than 100"));
     }
-    // Hostile depth is refused as early, without using the stack on it.
-    const std::string hostile = "{\"a\":" + std::string(1000000, '[');
-    EXPECT_THROW(readJsonDocument(hostile), JsonError);
+    // Hostile depth, well-formed or cut short, is refused as early.
+    const std::size_t kHostile = 100000;
+    const std::string closed =
+        "{\"a\":" + std::string(kHostile, '[') + std::string(kHostile, ']') + "}";
+    const std::string open = "{\"a\":" + std::string(10 * kHostile, '[');
+    for (const std::string* text : {&closed, &open}) {
+        try {
+            readJsonDocument(*text);
+            ADD_FAILURE() << "hostile nesting accepted";
+        } catch (const JsonError& e) {
+            EXPECT_EQ(5u + 99u, e.offset()) << e.what();  // the 101st level's '['
+        }
+    }
+}
+
+// The reader's parser keeps its nesting on the heap: it walks a hostile
+// depth to the end without using the stack on it (the sanitizer build runs
+// this with its larger frames too).
+TEST(JsonReader, ParserWalksHostileNestingWithoutRecursion) {
+    const std::size_t kHostile = 100000;
+    EXPECT_TRUE(nlohmann::json::accept(std::string(kHostile, '[') + std::string(kHostile, ']')));
+    EXPECT_FALSE(
+        nlohmann::json::accept(std::string(kHostile, '[') + std::string(kHostile - 1, ']')));
 }
 
 TEST(JsonReader, DocumentSizeStaysWithinTheLibraryLimit) {
