@@ -99,6 +99,30 @@ bson::BSONObj handCompact(const Plain& p) {
     return b.obj();
 }
 
+template <class Plain>
+bson::BSONObj directNamed(const Plain& p) {
+    bson::BSONObjBuilder b;
+    zvbench::encodeDirectNamed(p, b);
+    return b.obj();
+}
+
+template <class Plain>
+bson::BSONObj directCompact(const Plain& p) {
+    bson::BSONObjBuilder b;
+    zvbench::encodeDirectCompact(p, b);
+    return b.obj();
+}
+
+// The document's elements in reverse order: every key but one misses the
+// expected-next guess and takes the lookup.
+bson::BSONObj reversed(const bson::BSONObj& doc) {
+    std::vector<bson::BSONElement> elements;
+    for (bson::BSONObjIterator it(doc); it.more();) elements.push_back(it.next());
+    bson::BSONObjBuilder b;
+    for (auto e = elements.rbegin(); e != elements.rend(); ++e) b.append(*e);
+    return b.obj();
+}
+
 // Fills the workload and checks that the hand-written code does the library's
 // work: the same bytes in both forms, either form read back to the same
 // content. Returns what differs, or nothing.
@@ -123,6 +147,23 @@ std::string prepare(Workload<Msg, Plain>& w, const char* label, int structId) {
     Plain fromCompact;
     zvbench::decodeCompact(w.compact, fromCompact);
     if (!handNamed(fromCompact).binaryEqual(w.named)) return "hand-written compact read differs";
+    if (!directNamed(w.plain).binaryEqual(w.named)) return "direct named form differs";
+    if (!directCompact(w.plain).binaryEqual(w.compact)) return "direct compact form differs";
+    const std::pair<const bson::BSONObj*, const char*> readers[] = {
+        {&w.named, "expected-next named read differs"},
+        {&w.compact, "expected-next compact read differs"}};
+    for (const auto& reader : readers) {
+        for (int order = 0; order < 2; ++order) {
+            const bson::BSONObj doc = order == 0 ? *reader.first : reversed(*reader.first);
+            Plain read;
+            if (reader.first == &w.named) {
+                zvbench::decodeExpectedNamed(doc, read);
+            } else {
+                zvbench::decodeExpectedCompact(doc, read);
+            }
+            if (!directNamed(read).binaryEqual(w.named)) return reader.second;
+        }
+    }
     if (!zvbench::equal(w.plain, w.plainTwin)) return "hand-written comparison fails";
     if (!(w.msg() == w.twin)) return "library comparison fails";
     const zelvane::samples::RoundTrip trip = zelvane::samples::roundTrip(*w.message);
@@ -185,6 +226,40 @@ void handEncodeCompact(benchmark::State& state, const W* w) {
         bson::BSONObjBuilder b;
         zvbench::encodeCompact(w->plain, b);
         benchmark::DoNotOptimize(b.done().objdata());
+    }
+    allocations.report(state);
+}
+
+template <class W>
+void directEncode(benchmark::State& state, const W* w, DocumentForm form) {
+    const bool named = form == DocumentForm::Named;
+    Allocations allocations;
+    for (auto _ : state) {
+        bson::BSONObjBuilder b;
+        if (named) {
+            zvbench::encodeDirectNamed(w->plain, b);
+        } else {
+            zvbench::encodeDirectCompact(w->plain, b);
+        }
+        benchmark::DoNotOptimize(b.done().objdata());
+    }
+    allocations.report(state);
+}
+
+template <class W>
+void expectedDecode(benchmark::State& state, const W* w, DocumentForm form) {
+    typedef decltype(w->plain) Plain;
+    const bool named = form == DocumentForm::Named;
+    const bson::BSONObj& doc = named ? w->named : w->compact;
+    Allocations allocations;
+    for (auto _ : state) {
+        boost::shared_ptr<Plain> m = boost::make_shared<Plain>();
+        if (named) {
+            zvbench::decodeExpectedNamed(doc, *m);
+        } else {
+            zvbench::decodeExpectedCompact(doc, *m);
+        }
+        benchmark::DoNotOptimize(m.get());
     }
     allocations.report(state);
 }
@@ -330,7 +405,7 @@ void handDeliveryKey(benchmark::State& state, const DeliveryWorkload* w) {
     for (auto _ : state) {
         std::string key = zvbench::deliveryKey(m.bizDate, m.bizTime, m.fundAccount, m.stkCode,
                                                m.entrustBSName, m.entrustNo, m.bizNo,
-                                               m.account);
+                                               m.m_accountInfo);
         benchmark::DoNotOptimize(key.data());
     }
     allocations.report(state);
@@ -456,21 +531,19 @@ void registerMessage(W* w) {
     const DocumentForm compact = DocumentForm::Compact;
     const W* c = w;
     add(nameOf("encode_named", m, "library"), libraryEncodeNamed<W>, c);
-    add(nameOf("encode_named", m, "hand"), handEncodeNamed<W>,
-                                 c);
-    add(nameOf("encode_named", m, "bytes"), copyBytes,
-                                 &w->named);
+    add(nameOf("encode_named", m, "hand"), directEncode<W>, c, named);
+    add(nameOf("encode_named", m, "builder"), handEncodeNamed<W>, c);
+    add(nameOf("encode_named", m, "bytes"), copyBytes, &w->named);
     add(nameOf("encode_compact", m, "library"), libraryEncodeCompact<W>, c);
-    add(nameOf("encode_compact", m, "hand"), handEncodeCompact<W>, c);
-    add(nameOf("encode_compact", m, "bytes"), copyBytes,
-                                 &w->compact);
-    add(nameOf("decode_named", m, "library"), libraryDecode<W>,
-                                 c, named);
-    add(nameOf("decode_named", m, "hand"), handDecode<W>, c,
-                                 named);
+    add(nameOf("encode_compact", m, "hand"), directEncode<W>, c, compact);
+    add(nameOf("encode_compact", m, "builder"), handEncodeCompact<W>, c);
+    add(nameOf("encode_compact", m, "bytes"), copyBytes, &w->compact);
+    add(nameOf("decode_named", m, "library"), libraryDecode<W>, c, named);
+    add(nameOf("decode_named", m, "hand"), expectedDecode<W>, c, named);
+    add(nameOf("decode_named", m, "builder"), handDecode<W>, c, named);
     add(nameOf("decode_compact", m, "library"), libraryDecode<W>, c, compact);
-    add(nameOf("decode_compact", m, "hand"), handDecode<W>, c,
-                                 compact);
+    add(nameOf("decode_compact", m, "hand"), expectedDecode<W>, c, compact);
+    add(nameOf("decode_compact", m, "builder"), handDecode<W>, c, compact);
     add(nameOf("copy_construct", m, "library"), libraryCopyConstruct<W>, c);
     add(nameOf("copy_construct", m, "hand"), handCopyConstruct<W>, c);
     add(nameOf("copy_method", m, "library"), libraryCopyMethod<W>, c);
@@ -561,10 +634,10 @@ struct Operation {
 };
 
 const Operation kOperations[] = {
-    {"encode_named", "encode, named form", 1.25, true},
-    {"encode_compact", "encode, compact form", 1.5, true},
-    {"decode_named", "decode, named form", 1.5, false},
-    {"decode_compact", "decode, compact form", 1.5, false},
+    {"encode_named", "encode, named form", 1.10, true},
+    {"encode_compact", "encode, compact form", 1.10, true},
+    {"decode_named", "decode, named form", 1.25, false},
+    {"decode_compact", "decode, compact form", 1.25, false},
     {"copy_construct", "copy constructor", 1.25, false},
     {"copy_method", "copy()", 1.25, false},
     {"assign", "operator=", 1.25, false},
@@ -601,14 +674,18 @@ int printTable(const Collector& results, const std::vector<std::pair<const char*
     std::printf("times: CPU ns per operation, the fastest repetition when repeated; blocks: heap\n"
                 "blocks taken per operation, operator new + malloc (malloc: the BSON builder's\n"
                 "buffer); x bytes: library time over a memcpy of the encoded document\n\n");
-    std::printf("%-22s %-22s %6s %10s %10s %7s %6s %4s %9s %8s %9s %9s\n", "operation", "message",
-                "fields", "library", "hand", "ratio", "goal", "", "ns/field", "x bytes",
-                "lib blks", "hand blks");
+    std::printf("hand: direct writes and expected-next reads for encode and decode (builder:\n"
+                "the driver's BSONObjBuilder::append and a switch on the names), else the\n"
+                "compiler's copy and a member-wise comparison\n\n");
+    std::printf("%-22s %-22s %6s %10s %10s %10s %7s %6s %4s %9s %8s %9s %9s\n", "operation",
+                "message", "fields", "library", "hand", "builder", "ratio", "goal", "",
+                "ns/field", "x bytes", "lib blks", "hand blks");
     for (const Operation& op : kOperations) {
         for (const auto& message : messages) {
             const Result* lib = results.find(nameOf(op.name, message.first, "library"));
             const Result* hand = results.find(nameOf(op.name, message.first, "hand"));
             const Result* bytes = results.find(nameOf(op.name, message.first, "bytes"));
+            const Result* builder = results.find(nameOf(op.name, message.first, "builder"));
             if (lib == nullptr && hand == nullptr) continue;
             std::string ratio = "-";
             std::string verdict;
@@ -618,9 +695,11 @@ int printTable(const Collector& results, const std::vector<std::pair<const char*
                 verdict = value <= op.goal ? "ok" : "MISS";
                 if (value > op.goal) ++missed;
             }
-            std::printf("%-22s %-22s %6zu %10s %10s %7s %6s %4s %9s %8s %9s %9s\n", op.title,
-                        message.first, message.second, lib ? fixed(lib->ns, 1).c_str() : "-",
-                        hand ? fixed(hand->ns, 1).c_str() : "-", ratio.c_str(),
+            std::printf("%-22s %-22s %6zu %10s %10s %10s %7s %6s %4s %9s %8s %9s %9s\n",
+                        op.title, message.first, message.second,
+                        lib ? fixed(lib->ns, 1).c_str() : "-",
+                        hand ? fixed(hand->ns, 1).c_str() : "-",
+                        builder ? fixed(builder->ns, 1).c_str() : "", ratio.c_str(),
                         fixed(op.goal, 2).c_str(), verdict.c_str(),
                         lib ? fixed(lib->ns / static_cast<double>(message.second), 2).c_str() : "-",
                         op.againstBytes && lib && bytes && bytes->ns > 0
@@ -643,10 +722,10 @@ int printTable(const Collector& results, const std::vector<std::pair<const char*
         const Result* lib = results.find("genKey/HGTQueryDeliveryResp/library");
         const Result* hand = results.find("genKey/HGTQueryDeliveryResp/hand");
         if (lib != nullptr || hand != nullptr) {
-            std::printf("%-22s %-22s %6s %10s %10s %7s %6s %4s %9s %8s %9s %9s\n",
+            std::printf("%-22s %-22s %6s %10s %10s %10s %7s %6s %4s %9s %8s %9s %9s\n",
                         "genKey (delivery)", "HGTQueryDeliveryResp", "8",
                         lib ? fixed(lib->ns, 1).c_str() : "-",
-                        hand ? fixed(hand->ns, 1).c_str() : "-",
+                        hand ? fixed(hand->ns, 1).c_str() : "-", "",
                         lib && hand ? fixed(lib->ns / hand->ns, 2).c_str() : "-", "-", "", "", "",
                         blocks(lib).c_str(), blocks(hand).c_str());
         }
@@ -706,7 +785,7 @@ int main(int argc, char** argv) {
                                                   m.entrustBSName, m.entrustNo, m.bizNo,
                                                   m.m_accountInfo) !=
             zvbench::deliveryKey(p.bizDate, p.bizTime, p.fundAccount, p.stkCode, p.entrustBSName,
-                                 p.entrustNo, p.bizNo, p.account)) {
+                                 p.entrustNo, p.bizNo, p.m_accountInfo)) {
             std::fprintf(stderr, "the hand-written delivery key differs\n");
             return 1;
         }
