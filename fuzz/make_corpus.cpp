@@ -80,6 +80,27 @@ void jsonOf(std::ostringstream& os, const bson::BSONObj& doc) {
     os << '}';
 }
 
+// The sample of the type in the named form, its first text made as long as
+// it takes for the document to be exactly as large as the library reads.
+bson::BSONObj atTheSizeLimit(const zelvane::IData& msg) {
+    const bson::BSONObj named = zelvane::samples::namedDocument(msg);
+    bson::BSONObjBuilder b;
+    bool grown = false;
+    bson::BSONObjIterator it(named);
+    while (it.more()) {
+        const bson::BSONElement e = it.next();
+        if (grown || e.type() != mongo::String) {
+            b.append(e);
+            continue;
+        }
+        const std::size_t length = static_cast<std::size_t>(e.valuestrsize() - 1) +
+                                   (zelvane::kMaxDocumentSize - static_cast<std::size_t>(named.objsize()));
+        b.append(e.fieldName(), std::string(length, 'x'));
+        grown = true;
+    }
+    return b.obj();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,6 +128,15 @@ int main(int argc, char** argv) {
             std::cerr << "zv_fuzz_corpus: cannot write the seeds of " << id << "\n";
             return 1;
         }
+    }
+    // One document of exactly the largest size the library reads.
+    const boost::shared_ptr<zelvane::IData> first = zelvane::samples::sampleMessage(ids[0]);
+    const bson::BSONObj largest = atTheSizeLimit(*first);
+    if (static_cast<std::size_t>(largest.objsize()) != zelvane::kMaxDocumentSize ||
+        !writeFile(bytesDir + "/named-" + std::to_string(ids[0]) + "-size-limit",
+                   bytesSeed(0, 0, largest))) {
+        std::cerr << "zv_fuzz_corpus: cannot write the seed at the size limit\n";
+        return 1;
     }
     return 0;
 }
