@@ -160,6 +160,11 @@ void walkWithLibbson(const std::uint8_t* data, std::size_t size, int level, Libb
     if (level > zelvane::kMaxDocumentDepth) return;
     bson_iter_t it;
     if (!bson_iter_init_from_data(&it, data, size)) return;
+    const auto plainValue = [&it](const char* (*get)(const bson_iter_t*, std::uint32_t*)) {
+        std::uint32_t length = 0;
+        const char* text = get(&it, &length);
+        plainText(text, length);
+    };
     while (bson_iter_next(&it)) {
         plainText(bson_iter_key(&it), std::strlen(bson_iter_key(&it)));
         std::uint32_t length = 0;
@@ -167,24 +172,9 @@ void walkWithLibbson(const std::uint8_t* data, std::size_t size, int level, Libb
         switch (bson_iter_type(&it)) {
             case BSON_TYPE_DOCUMENT: bson_iter_document(&it, &length, &child); break;
             case BSON_TYPE_ARRAY: bson_iter_array(&it, &length, &child); break;
-            case BSON_TYPE_UTF8: {
-                const char* text = bson_iter_utf8(&it, &length);
-                plainText(text, length);
-                length = 0;
-                break;
-            }
-            case BSON_TYPE_CODE: {
-                const char* text = bson_iter_code(&it, &length);
-                plainText(text, length);
-                length = 0;
-                break;
-            }
-            case BSON_TYPE_SYMBOL: {
-                const char* text = bson_iter_symbol(&it, &length);
-                plainText(text, length);
-                length = 0;
-                break;
-            }
+            case BSON_TYPE_UTF8: plainValue(bson_iter_utf8); break;
+            case BSON_TYPE_CODE: plainValue(bson_iter_code); break;
+            case BSON_TYPE_SYMBOL: plainValue(bson_iter_symbol); break;
             case BSON_TYPE_REGEX: {
                 const char* options = nullptr;
                 const char* pattern = bson_iter_regex(&it, &options);
@@ -217,7 +207,8 @@ void walkWithLibbson(const std::uint8_t* data, std::size_t size, int level, Libb
 
 bool libbsonAccepts(const std::uint8_t* data, std::size_t size) {
     bson_t doc;
-    if (!bson_init_static(&doc, data, size)) return false;
+    // bson_init_static aborts on a null buffer, which an empty copy is.
+    if (size < 5 || !bson_init_static(&doc, data, size)) return false;
     std::size_t offset = 0;
     return bson_validate(&doc, BSON_VALIDATE_NONE, &offset);
 }

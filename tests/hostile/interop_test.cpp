@@ -159,6 +159,14 @@ void writeWithLibbson(bson_t* out, const StructDes& desc, const bson::BSONObj& v
         });
 }
 
+std::string writtenByLibbson(const StructDes& desc, const bson::BSONObj& values, DocumentForm form) {
+    bson_t* theirs = bson_new();
+    writeWithLibbson(theirs, desc, values, form);
+    const std::string bytes(reinterpret_cast<const char*>(bson_get_data(theirs)), theirs->len);
+    bson_destroy(theirs);
+    return bytes;
+}
+
 // The messages of a type to exchange: its sample, and a message that holds the
 // sample's values at even positions and its defaults elsewhere, so that the
 // compact form leaves fields out. Account records are always present (a
@@ -198,11 +206,7 @@ TEST(Interop, TheLibraryReadsWhatLibbsonWrites) {
             for (DocumentForm form : {DocumentForm::Named, DocumentForm::Compact}) {
                 const std::string where = msg->getStructDes().name() +
                                           (form == DocumentForm::Named ? " named" : " compact");
-                bson_t* theirs = bson_new();
-                writeWithLibbson(theirs, msg->getStructDes(), values, form);
-                const std::string bytes(reinterpret_cast<const char*>(bson_get_data(theirs)),
-                                        theirs->len);
-                bson_destroy(theirs);
+                const std::string bytes = writtenByLibbson(msg->getStructDes(), values, form);
 
                 const boost::shared_ptr<IData> read =
                     TypeManager::instance()->createFromBytes(id, bytes.data(), bytes.size(), form);
@@ -271,11 +275,7 @@ TEST(Interop, LibbsonSamplesAreReadMemberByMember) {
         for (DocumentForm form : {DocumentForm::Named, DocumentForm::Compact}) {
             const std::string where =
                 desc.name() + (form == DocumentForm::Named ? " named" : " compact");
-            bson_t* theirs = bson_new();
-            writeWithLibbson(theirs, desc, values, form);
-            const std::string bytes(reinterpret_cast<const char*>(bson_get_data(theirs)),
-                                    theirs->len);
-            bson_destroy(theirs);
+            const std::string bytes = writtenByLibbson(desc, values, form);
             const boost::shared_ptr<IData> read =
                 TypeManager::instance()->createFromBytes(id, bytes.data(), bytes.size(), form);
             ASSERT_TRUE(read) << where;
