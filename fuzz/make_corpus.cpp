@@ -5,6 +5,7 @@
 //   zv_fuzz_corpus BYTES_DIR [JSON_DIR]
 
 #include <cstdio>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -101,6 +102,19 @@ bson::BSONObj atTheSizeLimit(const zelvane::IData& msg) {
     return b.obj();
 }
 
+// The document with one more element at its end: binary data of the old
+// subtype, whose inner length repeats the outer one; no field has that type,
+// so the fuzzer starts from it to reach the validator's binary rules.
+std::string withOldBinary(const bson::BSONObj& doc) {
+    const char element[] = {5, 'b', 0, 8, 0, 0, 0, 2, 4, 0, 0, 0, 'a', 'b', 'c', 'd'};
+    std::string bytes(doc.objdata(), static_cast<std::size_t>(doc.objsize()) - 1);
+    bytes.append(element, sizeof element);
+    bytes += '\0';
+    const std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(size >> (8 * i) & 0xff);
+    return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,6 +142,13 @@ int main(int argc, char** argv) {
             std::cerr << "zv_fuzz_corpus: cannot write the seeds of " << id << "\n";
             return 1;
         }
+    }
+    const std::string oldBinary =
+        withOldBinary(zelvane::samples::compactDocument(*zelvane::samples::sampleMessage(ids[0])));
+    if (!writeFile(bytesDir + "/compact-" + std::to_string(ids[0]) + "-old-binary",
+                   std::string("\0\0\1", 3) + oldBinary)) {
+        std::cerr << "zv_fuzz_corpus: cannot write the seed with binary data\n";
+        return 1;
     }
     // One document of exactly the largest size the library reads.
     const boost::shared_ptr<zelvane::IData> first = zelvane::samples::sampleMessage(ids[0]);
