@@ -1,10 +1,13 @@
 // Bytes from a peer: two bytes choose the struct id, one the document form,
 // the rest is the document. Malformed input must be refused with
-// bson::assertion; accepted input must be readable in full and must write,
-// read back and write again to the same bytes in both forms.
+// bson::assertion, as libbson refuses it (but for the differences the library
+// states), and must leave a message the caller holds as it was; accepted
+// input must be readable in full and must write, read back and write again to
+// the same bytes in both forms.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "fuzz/fuzz_support.h"
 
@@ -17,10 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t length = size - 3;
 
     boost::shared_ptr<zelvane::IData> msg;
+    std::string refusal;
     try {
         msg = zelvane::TypeManager::instance()->createFromBytes(structId, bytes, length, form);
-    } catch (const bson::assertion&) {
-        return 0;  // refused, as it should be; anything else thrown is a fault
+    } catch (const bson::assertion& e) {
+        refusal = e.what();  // refused, as it may be; anything else thrown is a fault
+    }
+    zvfuzz::checkAgreesWithLibbson(data + 3, length, refusal.empty(), refusal);
+    if (!refusal.empty()) {
+        zvfuzz::checkHeldMessageKept(structId, bytes, length);
+        return 0;
     }
     if (!msg) __builtin_trap();  // a registered id always gives a message
     zvfuzz::readEverything(bson::BSONObj(bytes));

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "zelvane/connect.h"
@@ -29,5 +30,16 @@ void checkRewrite(const zelvane::IData& msg, zelvane::DocumentForm form);
 
 // Both forms in turn.
 void checkRewriteBothForms(const zelvane::IData& msg);
+
+// Aborts unless the library's verdict on the bytes (accepted: true) agrees
+// with libbson's bson_validate, but for the differences the library states;
+// `refusal` is the library's error text when it refused. See fuzz_support.cpp.
+void checkAgreesWithLibbson(const std::uint8_t* data, std::size_t size, bool accepted,
+                            const std::string& refusal);
+
+// Fills a message the caller holds from the bytes, as a host does: aborts if
+// a refusal leaves the message changed in any way, its account records
+// included.
+void checkHeldMessageKept(int structId, const char* data, std::size_t size);
 
 }  // namespace zvfuzz

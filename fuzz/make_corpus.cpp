@@ -5,6 +5,7 @@
 //   zv_fuzz_corpus BYTES_DIR [JSON_DIR]
 
 #include <cstdio>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -80,6 +81,40 @@ void jsonOf(std::ostringstream& os, const bson::BSONObj& doc) {
     os << '}';
 }
 
+// The sample of the type in the named form, its first text made as long as
+// it takes for the document to be exactly as large as the library reads.
+bson::BSONObj atTheSizeLimit(const zelvane::IData& msg) {
+    const bson::BSONObj named = zelvane::samples::namedDocument(msg);
+    bson::BSONObjBuilder b;
+    bool grown = false;
+    bson::BSONObjIterator it(named);
+    while (it.more()) {
+        const bson::BSONElement e = it.next();
+        if (grown || e.type() != mongo::String) {
+            b.append(e);
+            continue;
+        }
+        const std::size_t length = static_cast<std::size_t>(e.valuestrsize() - 1) +
+                                   (zelvane::kMaxDocumentSize - static_cast<std::size_t>(named.objsize()));
+        b.append(e.fieldName(), std::string(length, 'x'));
+        grown = true;
+    }
+    return b.obj();
+}
+
+// The document with one more element at its end: binary data of the old
+// subtype, whose inner length repeats the outer one; no field has that type,
+// so the fuzzer starts from it to reach the validator's binary rules.
+std::string withOldBinary(const bson::BSONObj& doc) {
+    const char element[] = {5, 'b', 0, 8, 0, 0, 0, 2, 4, 0, 0, 0, 'a', 'b', 'c', 'd'};
+    std::string bytes(doc.objdata(), static_cast<std::size_t>(doc.objsize()) - 1);
+    bytes.append(element, sizeof element);
+    bytes += '\0';
+    const std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(size >> (8 * i) & 0xff);
+    return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,6 +142,22 @@ int main(int argc, char** argv) {
             std::cerr << "zv_fuzz_corpus: cannot write the seeds of " << id << "\n";
             return 1;
         }
+    }
+    const std::string oldBinary =
+        withOldBinary(zelvane::samples::compactDocument(*zelvane::samples::sampleMessage(ids[0])));
+    if (!writeFile(bytesDir + "/compact-" + std::to_string(ids[0]) + "-old-binary",
+                   std::string("\0\0\1", 3) + oldBinary)) {
+        std::cerr << "zv_fuzz_corpus: cannot write the seed with binary data\n";
+        return 1;
+    }
+    // One document of exactly the largest size the library reads.
+    const boost::shared_ptr<zelvane::IData> first = zelvane::samples::sampleMessage(ids[0]);
+    const bson::BSONObj largest = atTheSizeLimit(*first);
+    if (static_cast<std::size_t>(largest.objsize()) != zelvane::kMaxDocumentSize ||
+        !writeFile(bytesDir + "/named-" + std::to_string(ids[0]) + "-size-limit",
+                   bytesSeed(0, 0, largest))) {
+        std::cerr << "zv_fuzz_corpus: cannot write the seed at the size limit\n";
+        return 1;
     }
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (the fuzz preset: clang, libFuzzer, AddressSanitizer
 # and UndefinedBehaviorSanitizer), writes their seed corpus (the sample message
-# of every registered type, in both forms) and fuzzes each target in turn.
+# of every registered type, in both forms, and one document exactly at the size
+# limit) and fuzzes each target in turn.
 # Exits non-zero when a target crashes, leaks, times out or fails to build;
 # what made it fail is kept under <build>/fuzz-run/<target>/artifacts.
 #
@@ -21,6 +22,9 @@ case "$1" in
   *) seconds=$1 ;;
 esac
 jobs=${ZV_JOBS:-4}
+# Inputs may reach the largest document the library reads (16 MiB + 16 KiB)
+# behind zv_fuzz_bytes's three leading bytes; a seed sits exactly there.
+max_len=$((16 * 1024 * 1024 + 16 * 1024 + 3))
 
 scripts/deps.sh
 
@@ -49,7 +53,8 @@ for target in zv_fuzz_bytes zv_fuzz_json; do
   mkdir -p "$run/corpus" "$run/artifacts"
   echo "---- $target: $seconds s"
   # New inputs go to the first directory; the seeds stay as written.
-  if "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+  if "$exe" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=4096 \
+       -print_final_stats=1 \
        -artifact_prefix="$run/artifacts/" "$run/corpus" "$seeds/$target" >"$run/log" 2>&1; then
     tail -n 6 "$run/log"
   else

@@ -159,6 +159,14 @@ void writeWithLibbson(bson_t* out, const StructDes& desc, const bson::BSONObj& v
         });
 }
 
+std::string writtenByLibbson(const StructDes& desc, const bson::BSONObj& values, DocumentForm form) {
+    bson_t* theirs = bson_new();
+    writeWithLibbson(theirs, desc, values, form);
+    const std::string bytes(reinterpret_cast<const char*>(bson_get_data(theirs)), theirs->len);
+    bson_destroy(theirs);
+    return bytes;
+}
+
 // The messages of a type to exchange: its sample, and a message that holds the
 // sample's values at even positions and its defaults elsewhere, so that the
 // compact form leaves fields out. Account records are always present (a
@@ -198,11 +206,7 @@ TEST(Interop, TheLibraryReadsWhatLibbsonWrites) {
             for (DocumentForm form : {DocumentForm::Named, DocumentForm::Compact}) {
                 const std::string where = msg->getStructDes().name() +
                                           (form == DocumentForm::Named ? " named" : " compact");
-                bson_t* theirs = bson_new();
-                writeWithLibbson(theirs, msg->getStructDes(), values, form);
-                const std::string bytes(reinterpret_cast<const char*>(bson_get_data(theirs)),
-                                        theirs->len);
-                bson_destroy(theirs);
+                const std::string bytes = writtenByLibbson(msg->getStructDes(), values, form);
 
                 const boost::shared_ptr<IData> read =
                     TypeManager::instance()->createFromBytes(id, bytes.data(), bytes.size(), form);
@@ -214,6 +218,69 @@ TEST(Interop, TheLibraryReadsWhatLibbsonWrites) {
                                                : samples::compactDocument(*read);
                 EXPECT_EQ(zvtest::hex(bytes), zvtest::hex(zvtest::written(ours))) << where;
             }
+        }
+    }
+}
+
+// Every member of a message read by the library, through its registered
+// offset and type, against the value the document holds.
+void expectMembers(const IData& msg, const StructDes& desc, const bson::BSONObj& values,
+                   const std::string& where) {
+    for (const FieldDes& f : desc.fieldList()) {
+        const std::string at = where + "." + f.fieldName();
+        const bson::BSONElement v = values[f.fieldName()];
+        ASSERT_FALSE(v.eoo()) << at;
+        switch (f.type()) {
+            case EXT_DATA_TYPE_BOOL:
+                EXPECT_EQ(v.boolean(), zvtest::memberAt<bool>(msg, f)) << at;
+                break;
+            case EXT_DATA_TYPE_INT:
+                EXPECT_EQ(v._numberInt(), zvtest::memberAt<int>(msg, f)) << at;
+                break;
+            case EXT_DATA_TYPE_QUERYBIZMOD:
+                EXPECT_EQ(v._numberInt(), static_cast<int>(zvtest::memberAt<EQueryBizMod>(msg, f)))
+                    << at;
+                break;
+            case EXT_DATA_TYPE_LONGLONG:
+                EXPECT_EQ(v._numberLong(), zvtest::memberAt<long long>(msg, f)) << at;
+                break;
+            case EXT_DATA_TYPE_DOUBLE: {
+                const double expected = v._numberDouble();
+                EXPECT_EQ(0, std::memcmp(&expected, &zvtest::memberAt<double>(msg, f), sizeof expected))
+                    << at;
+                break;
+            }
+            case EXT_DATA_TYPE_STRING:
+                EXPECT_EQ(std::string(v.valuestr(), static_cast<std::size_t>(v.valuestrsize() - 1)),
+                          zvtest::memberAt<std::string>(msg, f))
+                    << at;
+                break;
+            case EXT_DATA_TYPE_ACCOUNTINFO: {
+                const CAccountInfoPtr& record = zvtest::memberAt<CAccountInfoPtr>(msg, f);
+                ASSERT_TRUE(record) << at;
+                expectMembers(*record, recordOf(f), v.embeddedObject(), at);
+                break;
+            }
+        }
+    }
+}
+
+// The sample values of every type as the driver builds them (no encoder of
+// this library involved), written by libbson in both forms and read by the
+// library: each member holds the sample's value.
+TEST(Interop, LibbsonSamplesAreReadMemberByMember) {
+    for (int id : TypeManager::instance()->structIds()) {
+        const StructDes& desc = *TypeManager::instance()->findType(id);
+        const bson::BSONObj values = samples::sampleDocument(desc);
+        for (DocumentForm form : {DocumentForm::Named, DocumentForm::Compact}) {
+            const std::string where =
+                desc.name() + (form == DocumentForm::Named ? " named" : " compact");
+            const std::string bytes = writtenByLibbson(desc, values, form);
+            const boost::shared_ptr<IData> read =
+                TypeManager::instance()->createFromBytes(id, bytes.data(), bytes.size(), form);
+            ASSERT_TRUE(read) << where;
+            EXPECT_EQ(id, read->getStructDes().structId()) << where;
+            expectMembers(*read, desc, values, where);
         }
     }
 }

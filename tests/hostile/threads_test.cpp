@@ -136,4 +136,84 @@ TEST(Threads, ManyThreadsShareTheRegisteredTypes) {
     EXPECT_EQ(0, failures.count()) << failures.text();
 }
 
+// Copies that share one account record, handed to every thread: each makes
+// keys from its copy through genKey and toStream, copies and assigns it and
+// writes it, while the others do the same with the same record. The keys are
+// built here by hand from the key forms.
+TEST(Threads, CopiesSharingOneAccountRecordMakeTheirKeys) {
+    CAccountInfoPtr record(new CAccountInfo);
+    record->branchNo = "8888";
+    record->fundAccount = "F1";
+    HGTQueryDeliveryResp delivery;
+    delivery.bizDate = 20240102;
+    delivery.bizTime = -93000;
+    delivery.fundAccount = "F1";
+    delivery.stkCode = "00700";
+    delivery.entrustBSName = "B";
+    delivery.entrustNo = "E1";
+    delivery.bizNo = "N1";
+    delivery.m_accountInfo = record;
+    SgtQueryFundFlowResp flow;
+    flow.bizDate = 7;
+    flow.serialNo = "S";
+    flow.exchangeType = "X";
+    flow.stockCode = "Y";
+    flow.positionStr = "Z";
+    flow.m_accountInfo = record;
+    HGTMinDiffPriceReq priced;
+    priced.m_accountInfo = record;
+    const std::string deliveryKey = "20240102____-93000____F1____00700____B____E1____N1____8888:F1";
+    const std::string flowKey = "8888:F1____7____S____X____Y____Z";
+    const std::string pricedKey = "8888:F1";
+    const std::string deliveryNamed = zvtest::written(samples::namedDocument(delivery));
+    const std::string flowCompact = zvtest::written(samples::compactDocument(flow));
+
+    const long owners = record.use_count();
+    std::atomic<int> waiting(kThreads);
+    Failures failures;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        // Each thread gets copies of its own; all of them share the record.
+        threads.emplace_back([&, t, delivery, flow, priced] {
+            const auto check = [&](bool ok, const char* what) {
+                if (!ok) failures.add("thread " + std::to_string(t) + ": " + what);
+            };
+            --waiting;
+            while (waiting.load() > 0) std::this_thread::yield();
+            for (int round = 0; round < kRounds * 20; ++round) {
+                const HGTQueryDeliveryResp d(delivery);
+                check(HGTQueryDeliveryResp::genKey(d.bizDate, d.bizTime, d.fundAccount, d.stkCode,
+                                                   d.entrustBSName, d.entrustNo, d.bizNo,
+                                                   d.m_accountInfo) == deliveryKey,
+                      "delivery genKey");
+                check(zvtest::keyText(*d.copy()) == deliveryKey, "delivery toStream");
+                check(zvtest::written(samples::namedDocument(d)) == deliveryNamed,
+                      "delivery named form");
+
+                SgtQueryFundFlowResp f;
+                f = flow;
+                check(f == flow && f.m_accountInfo == record, "fund flow assigned");
+                check(SgtQueryFundFlowResp::genKey(f.m_accountInfo, f.bizDate, f.serialNo,
+                                                   f.exchangeType, f.stockCode,
+                                                   f.positionStr) == flowKey,
+                      "fund flow genKey");
+                check(zvtest::keyText(f) == flowKey, "fund flow toStream");
+                check(zvtest::written(samples::compactDocument(f)) == flowCompact,
+                      "fund flow compact form");
+
+                const boost::shared_ptr<IData> p = priced.copy();
+                check(HGTMinDiffPriceReq::genKey(priced.m_accountInfo) == pricedKey,
+                      "account genKey");
+                check(zvtest::keyText(*p) == pricedKey, "account toStream");
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(0, failures.count()) << failures.text();
+    // Every copy let go of the record again, and nothing changed it.
+    EXPECT_EQ(owners, record.use_count());
+    EXPECT_EQ("8888", record->branchNo);
+    EXPECT_EQ("F1", record->fundAccount);
+}
+
 }  // namespace
