@@ -4,9 +4,9 @@ set -euo pipefail
 
 packages=(
   g++ clang libclang-rt-14-dev cmake ninja-build pkg-config
+  nlohmann-json3-dev
   libmongoclient-dev libboost-dev liblua5.1-0-dev
   libgtest-dev googletest libbenchmark-dev libbson-dev
-  nlohmann-json3-dev
 )
 
 missing=()

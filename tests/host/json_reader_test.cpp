@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "zelvane/framework/bson_validate.h"
+#include "host/gbk_text.h"
 #include "host/json_reader.h"
 
 using zelvane::host::JsonError;
@@ -210,6 +211,23 @@ TEST(JsonReader, RefusesMalformedTextAtTheRightByte) {
                       std::string(e.what()).find("at byte " + std::to_string(c.offset)))
                 << e.what();
         }
+    }
+}
+
+TEST(JsonReader, MessageDoesNotRepeatALongUnterminatedText) {
+    // The parser quotes what it had read of the token: here a megabyte.
+    std::string text = "{\"a\":\"";
+    while (text.size() < (1u << 20)) text += "账";
+    try {
+        readJsonDocument(text);
+        ADD_FAILURE() << "accepted";
+    } catch (const JsonError& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(text.size(), e.offset());
+        EXPECT_LT(what.size(), 300u) << what;
+        EXPECT_NE(std::string::npos, what.find("missing closing quote")) << what;
+        // Cut between characters, never inside one.
+        EXPECT_NO_THROW(zelvane::host::utf8ToGbk(what)) << what;
     }
 }
 
