@@ -579,6 +579,17 @@ void handDeliveryKey(benchmark::State& state, const DeliveryWorkload* w) {
     allocations.report(state);
 }
 
+// The hand-written copy of one shared struct, on as many threads as the
+// benchmark runs.
+void handCopyShared(benchmark::State& state) {
+    const zvbench::DeliveryResp& shared = workloads().delivery.plain;
+    for (auto _ : state) {
+        boost::shared_ptr<zvbench::DeliveryResp> copied =
+            boost::make_shared<zvbench::DeliveryResp>(shared);
+        benchmark::DoNotOptimize(copied.get());
+    }
+}
+
 // ---- registration, in a fresh process each time
 
 struct RegistrationSample {
@@ -781,7 +792,7 @@ int main(int argc, char** argv) {
     registerMessage(&w.delivery);
     add("genKey/HGTQueryDeliveryResp/library", libraryDeliveryKey, &w.delivery);
     add("genKey/HGTQueryDeliveryResp/hand", handDeliveryKey, &w.delivery);
-    zvbench::registerThreadBenchmarks(w.delivery.structId, quick);
+    zvbench::registerThreadBenchmarks(w.delivery.structId, handCopyShared, quick);
     const std::vector<zvbench::TypeRow> types = zvbench::registerTypeBenchmarks(quick);
 
     zvbench::Collector collector;
