@@ -9,6 +9,10 @@
 #                                       written into bench/README.md and bench/
 #   scripts/bench.sh --smoke            every benchmark once, briefly (CI); no
 #                                       timing judged, no plot
+#   scripts/bench.sh --profile REGEX    the benchmarks REGEX matches, profiled:
+#                                       perf where the CPU's counters are there,
+#                                       else valgrind's callgrind; the costliest
+#                                       functions, in build/bench/profile.txt
 #   scripts/bench.sh [mode] FLAGS       more Google Benchmark flags, e.g.
 #                                       --benchmark_filter=encode
 #
@@ -23,6 +27,7 @@ mode=full
 case "${1:-}" in
   --smoke) mode=smoke; shift ;;
   --readme) mode=readme; shift ;;
+  --profile) mode=profile; filter=${2:?--profile wants a benchmark regex}; shift 2 ;;
 esac
 
 scripts/deps.sh
@@ -38,6 +43,23 @@ elif [ "$cores" -gt 8 ]; then
   cpus="$((cores - 8))-$((cores - 1))"
 else
   cpus="0-$((cores - 1))"
+fi
+
+if [ $mode = profile ]; then
+  # Only the timed loops count: callgrind collects inside the benchmark
+  # runner, not the set-up that checks the baselines.
+  run=("$bin" --zv_quick --benchmark_min_time=0.05 "--benchmark_filter=$filter" "$@")
+  if perf stat -e instructions true 2>&1 | grep -q '[0-9][0-9,]* *instructions'; then
+    taskset -c "$cpus" perf record -g -o "$out/perf.data" -- "${run[@]}"
+    perf report -i "$out/perf.data" --stdio --no-children --percent-limit 1 >"$out/profile.txt"
+  else
+    valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" \
+      --toggle-collect='*LambdaBenchmark*' "${run[@]}"
+    callgrind_annotate --threshold=95 "$out/callgrind.out" | sed -n '/file:function/,$p' |
+      sed -E 's/\[[^]]*\]$//' | head -40 >"$out/profile.txt"
+  fi
+  cat "$out/profile.txt"
+  exit 0
 fi
 
 if [ $mode = smoke ]; then
