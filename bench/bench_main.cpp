@@ -119,9 +119,65 @@ bson::BSONObj reversed(const bson::BSONObj& doc) {
     return b.obj();
 }
 
-// The hand validator must judge peer bytes as the library does: the document
-// itself, every prefix of it with its length patched, and every byte of it set
-// to each of a few telling values, each accepted by both or refused by both.
+// ---- the hand validator's strictness
+
+// A document around the given element bytes.
+std::string document(const std::string& elements) {
+    std::string doc(4, '\0');
+    doc += elements;
+    doc += '\0';
+    const std::int32_t size = static_cast<std::int32_t>(doc.size());
+    std::memcpy(&doc[0], &size, 4);
+    return doc;
+}
+
+std::string int32Bytes(std::int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
+// `depth` documents (or arrays) each inside the one before, the outermost
+// counted.
+std::string nested(int depth, char type) {
+    std::string doc = document("");
+    for (int i = 1; i < depth; ++i) doc = document(std::string(1, type) + "a" + '\0' + doc);
+    return doc;
+}
+
+// One rule at a time at its edge, where the fault-by-byte changes of a sample
+// document do not reach: string lengths, nesting depth, the rarer types.
+std::vector<std::string> edgeDocuments() {
+    const std::string a("a\0", 2);
+    const std::string zero(1, '\0');
+    std::vector<std::string> docs = {
+        document("\x02" + a + int32Bytes(1) + zero),             // empty text
+        document("\x02" + a + int32Bytes(0)),                    // text length 0
+        document("\x02" + a + int32Bytes(-1) + zero),            // negative text length
+        document("\x02" + a + int32Bytes(2) + "x" + "y"),        // text without its NUL
+        document("\x02" + a + int32Bytes(9) + "x" + zero),       // text past its document
+        document("\x05" + a + int32Bytes(0) + zero),             // empty binary
+        document("\x05" + a + int32Bytes(-1) + zero),            // negative binary length
+        document("\x0b" + a + "x" + zero + "i" + zero),          // regular expression
+        document("\x0b" + a + "x" + zero + "i"),                 // options without their NUL
+        document("\x0c" + a + int32Bytes(1) + zero + std::string(12, 'o')),  // reference
+        document("\x0c" + a + int32Bytes(1) + zero + std::string(11, 'o')),  // short id
+        document("\x0f" + a + int32Bytes(14) + int32Bytes(1) + zero + document("")),
+        document("\x0f" + a + int32Bytes(15) + int32Bytes(1) + zero + document("") + zero),
+        document("\x0f" + a + int32Bytes(13) + int32Bytes(1) + zero + document("")),
+        document("\x06" + a + "\x0a" + a + "\x7f" + a + "\xff" + a),  // value-less types
+        document("\x13" + a + std::string(16, '\0')),             // a type the library refuses
+        document("\x08" + a + "\x02"),                            // boolean byte 2
+        document("\x10" + a + int32Bytes(1) + zero + "\x10" + a + int32Bytes(1)),  // early EOO
+        document(std::string("\x10") + "a"),                      // key without its NUL
+    };
+    for (int depth = 99; depth <= 102; ++depth) {
+        docs.push_back(nested(depth, '\x03'));
+        docs.push_back(nested(depth, '\x04'));
+    }
+    return docs;
+}
+
+// The hand validator must judge peer bytes as the library does: the edge
+// documents, a sample document, every prefix of it cut inside an element, and
+// every byte of it set to each of a few telling values; each accepted by both
+// or refused by both.
 std::string sameVerdicts(const bson::BSONObj& doc) {
     const std::string original(doc.objdata(), static_cast<std::size_t>(doc.objsize()));
     const auto verdicts = [](const std::string& bytes, std::string& detail) {
@@ -140,7 +196,8 @@ std::string sameVerdicts(const bson::BSONObj& doc) {
         return false;
     };
     std::string detail;
-    std::vector<std::string> cases{original};
+    std::vector<std::string> cases = edgeDocuments();
+    cases.push_back(original);
     for (std::size_t size = 5; size < original.size(); ++size) {
         std::string prefix = original.substr(0, size);
         const std::int32_t length = static_cast<std::int32_t>(size);
@@ -226,6 +283,34 @@ std::string prepare(Workload<Msg, Plain>& w, const char* label, int structId) {
         }
         const std::string strictness = sameVerdicts(doc);
         if (!strictness.empty()) return strictness;
+    }
+    // A message at its defaults: the compact form leaves out every member.
+    {
+        const boost::shared_ptr<IData> blank = TypeManager::instance()->create(structId);
+        const bson::BSONObj blankNamed = zelvane::samples::namedDocument(*blank);
+        const bson::BSONObj blankCompact = zelvane::samples::compactDocument(*blank);
+        const Plain defaults;
+        const auto same = [](const std::string& bytes, const bson::BSONObj& doc) {
+            return bytes.size() == static_cast<std::size_t>(doc.objsize()) &&
+                   std::memcmp(bytes.data(), doc.objdata(), bytes.size()) == 0;
+        };
+        std::string named, compact;
+        zvbench::libbsonEncode(defaults, false, named);
+        zvbench::libbsonEncode(defaults, true, compact);
+        if (!handNamed(defaults).binaryEqual(blankNamed) ||
+            !handCompact(defaults).binaryEqual(blankCompact) ||
+            !directNamed(defaults).binaryEqual(blankNamed) ||
+            !directCompact(defaults).binaryEqual(blankCompact) || !same(named, blankNamed) ||
+            !same(compact, blankCompact)) {
+            return "a default message is written otherwise";
+        }
+        Plain fromNamed, fromCompact;
+        zvbench::decodeExpectedNamed(blankNamed, fromNamed);
+        zvbench::decodeExpectedCompact(blankCompact, fromCompact);
+        if (!directNamed(fromNamed).binaryEqual(blankNamed) ||
+            !directNamed(fromCompact).binaryEqual(blankNamed)) {
+            return "a default message is read otherwise";
+        }
     }
     zvbench::binaryEncode(w.plain, w.binary);
     {
