@@ -92,33 +92,22 @@ typedef Workload<zelvane::HGTLoginReq, zvbench::LoginReq> LoginWorkload;
 typedef Workload<zelvane::HGTQueryBusinessResp, zvbench::BusinessResp> BusinessWorkload;
 typedef Workload<zelvane::HGTQueryDeliveryResp, zvbench::DeliveryResp> DeliveryWorkload;
 
+// The document one of the hand-written encoders writes.
 template <class Plain>
-bson::BSONObj handNamed(const Plain& p) {
+bson::BSONObj written(void (*encode)(const Plain&, bson::BSONObjBuilder&), const Plain& p) {
     bson::BSONObjBuilder b;
-    zvbench::encodeNamed(p, b);
+    encode(p, b);
     return b.obj();
 }
 
 template <class Plain>
-bson::BSONObj handCompact(const Plain& p) {
-    bson::BSONObjBuilder b;
-    zvbench::encodeCompact(p, b);
-    return b.obj();
-}
-
+bson::BSONObj handNamed(const Plain& p) { return written(zvbench::encodeNamed, p); }
 template <class Plain>
-bson::BSONObj directNamed(const Plain& p) {
-    bson::BSONObjBuilder b;
-    zvbench::encodeDirectNamed(p, b);
-    return b.obj();
-}
-
+bson::BSONObj handCompact(const Plain& p) { return written(zvbench::encodeCompact, p); }
 template <class Plain>
-bson::BSONObj directCompact(const Plain& p) {
-    bson::BSONObjBuilder b;
-    zvbench::encodeDirectCompact(p, b);
-    return b.obj();
-}
+bson::BSONObj directNamed(const Plain& p) { return written(zvbench::encodeDirectNamed, p); }
+template <class Plain>
+bson::BSONObj directCompact(const Plain& p) { return written(zvbench::encodeDirectCompact, p); }
 
 // The document's elements in reverse order: every key but one misses the
 // expected-next guess and takes the lookup.
@@ -130,9 +119,65 @@ bson::BSONObj reversed(const bson::BSONObj& doc) {
     return b.obj();
 }
 
-// The hand validator must judge peer bytes as the library does: the document
-// itself, every prefix of it with its length patched, and every byte of it set
-// to each of a few telling values, each accepted by both or refused by both.
+// ---- the hand validator's strictness
+
+// A document around the given element bytes.
+std::string document(const std::string& elements) {
+    std::string doc(4, '\0');
+    doc += elements;
+    doc += '\0';
+    const std::int32_t size = static_cast<std::int32_t>(doc.size());
+    std::memcpy(&doc[0], &size, 4);
+    return doc;
+}
+
+std::string int32Bytes(std::int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
+// `depth` documents (or arrays) each inside the one before, the outermost
+// counted.
+std::string nested(int depth, char type) {
+    std::string doc = document("");
+    for (int i = 1; i < depth; ++i) doc = document(std::string(1, type) + "a" + '\0' + doc);
+    return doc;
+}
+
+// One rule at a time at its edge, where the fault-by-byte changes of a sample
+// document do not reach: string lengths, nesting depth, the rarer types.
+std::vector<std::string> edgeDocuments() {
+    const std::string a("a\0", 2);
+    const std::string zero(1, '\0');
+    std::vector<std::string> docs = {
+        document("\x02" + a + int32Bytes(1) + zero),             // empty text
+        document("\x02" + a + int32Bytes(0)),                    // text length 0
+        document("\x02" + a + int32Bytes(-1) + zero),            // negative text length
+        document("\x02" + a + int32Bytes(2) + "x" + "y"),        // text without its NUL
+        document("\x02" + a + int32Bytes(9) + "x" + zero),       // text past its document
+        document("\x05" + a + int32Bytes(0) + zero),             // empty binary
+        document("\x05" + a + int32Bytes(-1) + zero),            // negative binary length
+        document("\x0b" + a + "x" + zero + "i" + zero),          // regular expression
+        document("\x0b" + a + "x" + zero + "i"),                 // options without their NUL
+        document("\x0c" + a + int32Bytes(1) + zero + std::string(12, 'o')),  // reference
+        document("\x0c" + a + int32Bytes(1) + zero + std::string(11, 'o')),  // short id
+        document("\x0f" + a + int32Bytes(14) + int32Bytes(1) + zero + document("")),
+        document("\x0f" + a + int32Bytes(15) + int32Bytes(1) + zero + document("") + zero),
+        document("\x0f" + a + int32Bytes(13) + int32Bytes(1) + zero + document("")),
+        document("\x06" + a + "\x0a" + a + "\x7f" + a + "\xff" + a),  // value-less types
+        document("\x13" + a + std::string(16, '\0')),             // a type the library refuses
+        document("\x08" + a + "\x02"),                            // boolean byte 2
+        document("\x10" + a + int32Bytes(1) + zero + "\x10" + a + int32Bytes(1)),  // early EOO
+        document(std::string("\x10") + "a"),                      // key without its NUL
+    };
+    for (int depth = 99; depth <= 102; ++depth) {
+        docs.push_back(nested(depth, '\x03'));
+        docs.push_back(nested(depth, '\x04'));
+    }
+    return docs;
+}
+
+// The hand validator must judge peer bytes as the library does: the edge
+// documents, a sample document, every prefix of it cut inside an element, and
+// every byte of it set to each of a few telling values; each accepted by both
+// or refused by both.
 std::string sameVerdicts(const bson::BSONObj& doc) {
     const std::string original(doc.objdata(), static_cast<std::size_t>(doc.objsize()));
     const auto verdicts = [](const std::string& bytes, std::string& detail) {
@@ -151,7 +196,8 @@ std::string sameVerdicts(const bson::BSONObj& doc) {
         return false;
     };
     std::string detail;
-    std::vector<std::string> cases{original};
+    std::vector<std::string> cases = edgeDocuments();
+    cases.push_back(original);
     for (std::size_t size = 5; size < original.size(); ++size) {
         std::string prefix = original.substr(0, size);
         const std::int32_t length = static_cast<std::int32_t>(size);
@@ -238,6 +284,34 @@ std::string prepare(Workload<Msg, Plain>& w, const char* label, int structId) {
         const std::string strictness = sameVerdicts(doc);
         if (!strictness.empty()) return strictness;
     }
+    // A message at its defaults: the compact form leaves out every member.
+    {
+        const boost::shared_ptr<IData> blank = TypeManager::instance()->create(structId);
+        const bson::BSONObj blankNamed = zelvane::samples::namedDocument(*blank);
+        const bson::BSONObj blankCompact = zelvane::samples::compactDocument(*blank);
+        const Plain defaults;
+        const auto same = [](const std::string& bytes, const bson::BSONObj& doc) {
+            return bytes.size() == static_cast<std::size_t>(doc.objsize()) &&
+                   std::memcmp(bytes.data(), doc.objdata(), bytes.size()) == 0;
+        };
+        std::string named, compact;
+        zvbench::libbsonEncode(defaults, false, named);
+        zvbench::libbsonEncode(defaults, true, compact);
+        if (!handNamed(defaults).binaryEqual(blankNamed) ||
+            !handCompact(defaults).binaryEqual(blankCompact) ||
+            !directNamed(defaults).binaryEqual(blankNamed) ||
+            !directCompact(defaults).binaryEqual(blankCompact) || !same(named, blankNamed) ||
+            !same(compact, blankCompact)) {
+            return "a default message is written otherwise";
+        }
+        Plain fromNamed, fromCompact;
+        zvbench::decodeExpectedNamed(blankNamed, fromNamed);
+        zvbench::decodeExpectedCompact(blankCompact, fromCompact);
+        if (!directNamed(fromNamed).binaryEqual(blankNamed) ||
+            !directNamed(fromCompact).binaryEqual(blankNamed)) {
+            return "a default message is read otherwise";
+        }
+    }
     zvbench::binaryEncode(w.plain, w.binary);
     {
         Plain read;
@@ -266,81 +340,26 @@ Workloads& workloads() {
 
 // ---- the benchmarks
 
-template <class W>
-void libraryEncodeNamed(benchmark::State& state, const W* w) {
-    const IData& m = *w->message;
+// Encoders write into a builder of the driver and finish the document; the
+// builder's buffer comes and goes with each iteration, as in a host.
+template <class Write>
+void timeWrite(benchmark::State& state, Write write) {
     Allocations allocations;
     for (auto _ : state) {
         bson::BSONObjBuilder b;
-        m.appendElements(b);
+        write(b);
         benchmark::DoNotOptimize(b.done().objdata());
     }
     allocations.report(state);
 }
 
-template <class W>
-void handEncodeNamed(benchmark::State& state, const W* w) {
+// Decoders make a message of their own each time, as the type manager does;
+// `make` returns it.
+template <class Make>
+void timeRead(benchmark::State& state, Make make) {
     Allocations allocations;
     for (auto _ : state) {
-        bson::BSONObjBuilder b;
-        zvbench::encodeNamed(w->plain, b);
-        benchmark::DoNotOptimize(b.done().objdata());
-    }
-    allocations.report(state);
-}
-
-template <class W>
-void libraryEncodeCompact(benchmark::State& state, const W* w) {
-    const IData& m = *w->message;
-    Allocations allocations;
-    for (auto _ : state) {
-        bson::BSONObjBuilder b;
-        m.appendElements_v2(b);
-        benchmark::DoNotOptimize(b.done().objdata());
-    }
-    allocations.report(state);
-}
-
-template <class W>
-void handEncodeCompact(benchmark::State& state, const W* w) {
-    Allocations allocations;
-    for (auto _ : state) {
-        bson::BSONObjBuilder b;
-        zvbench::encodeCompact(w->plain, b);
-        benchmark::DoNotOptimize(b.done().objdata());
-    }
-    allocations.report(state);
-}
-
-template <class W>
-void directEncode(benchmark::State& state, const W* w, DocumentForm form) {
-    const bool named = form == DocumentForm::Named;
-    Allocations allocations;
-    for (auto _ : state) {
-        bson::BSONObjBuilder b;
-        if (named) {
-            zvbench::encodeDirectNamed(w->plain, b);
-        } else {
-            zvbench::encodeDirectCompact(w->plain, b);
-        }
-        benchmark::DoNotOptimize(b.done().objdata());
-    }
-    allocations.report(state);
-}
-
-template <class W>
-void expectedDecode(benchmark::State& state, const W* w, DocumentForm form) {
-    typedef decltype(w->plain) Plain;
-    const bool named = form == DocumentForm::Named;
-    const bson::BSONObj& doc = named ? w->named : w->compact;
-    Allocations allocations;
-    for (auto _ : state) {
-        boost::shared_ptr<Plain> m = boost::make_shared<Plain>();
-        if (named) {
-            zvbench::decodeExpectedNamed(doc, *m);
-        } else {
-            zvbench::decodeExpectedCompact(doc, *m);
-        }
+        auto m = make();
         benchmark::DoNotOptimize(m.get());
     }
     allocations.report(state);
@@ -355,21 +374,6 @@ void libbsonEncode(benchmark::State& state, const W* w, DocumentForm form) {
 }
 
 template <class W>
-void libbsonDecode(benchmark::State& state, const W* w, DocumentForm form) {
-    typedef decltype(w->plain) Plain;
-    const bool compact = form == DocumentForm::Compact;
-    const bson::BSONObj& doc = compact ? w->compact : w->named;
-    const std::size_t size = static_cast<std::size_t>(doc.objsize());
-    Allocations allocations;
-    for (auto _ : state) {
-        boost::shared_ptr<Plain> m = boost::make_shared<Plain>();
-        zvbench::libbsonDecode(doc.objdata(), size, compact, *m);
-        benchmark::DoNotOptimize(m.get());
-    }
-    allocations.report(state);
-}
-
-template <class W>
 void binaryEncode(benchmark::State& state, const W* w) {
     std::string out;
     Allocations allocations;
@@ -377,89 +381,6 @@ void binaryEncode(benchmark::State& state, const W* w) {
         zvbench::binaryEncode(w->plain, out);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
-    }
-    allocations.report(state);
-}
-
-template <class W>
-void binaryDecode(benchmark::State& state, const W* w) {
-    typedef decltype(w->plain) Plain;
-    Allocations allocations;
-    for (auto _ : state) {
-        boost::shared_ptr<Plain> m = boost::make_shared<Plain>();
-        zvbench::binaryDecode(w->binary.data(), w->binary.size(), *m);
-        benchmark::DoNotOptimize(m.get());
-    }
-    allocations.report(state);
-}
-
-// Bytes from a peer: the library's createFromBytes, and by hand the check of
-// validator.cpp followed by the expected-next read.
-template <class W>
-void libraryFromBytes(benchmark::State& state, const W* w, DocumentForm form) {
-    const TypeManager* manager = TypeManager::instance();
-    const bson::BSONObj& doc = form == DocumentForm::Named ? w->named : w->compact;
-    const std::size_t size = static_cast<std::size_t>(doc.objsize());
-    Allocations allocations;
-    for (auto _ : state) {
-        boost::shared_ptr<IData> m = manager->createFromBytes(w->structId, doc.objdata(), size, form);
-        benchmark::DoNotOptimize(m.get());
-    }
-    allocations.report(state);
-}
-
-template <class W>
-void handFromBytes(benchmark::State& state, const W* w, DocumentForm form) {
-    typedef decltype(w->plain) Plain;
-    const bool named = form == DocumentForm::Named;
-    const bson::BSONObj& doc = named ? w->named : w->compact;
-    const std::size_t size = static_cast<std::size_t>(doc.objsize());
-    Allocations allocations;
-    for (auto _ : state) {
-        if (!zvbench::validateBytes(doc.objdata(), size, nullptr)) {
-            state.SkipWithError("the hand validator refused the document");
-            break;
-        }
-        boost::shared_ptr<Plain> m = boost::make_shared<Plain>();
-        const bson::BSONObj checked(doc.objdata());
-        if (named) {
-            zvbench::decodeExpectedNamed(checked, *m);
-        } else {
-            zvbench::decodeExpectedCompact(checked, *m);
-        }
-        benchmark::DoNotOptimize(m.get());
-    }
-    allocations.report(state);
-}
-
-template <class W>
-void libraryDecode(benchmark::State& state, const W* w, DocumentForm form) {
-    const TypeManager* manager = TypeManager::instance();
-    const bson::BSONObj& doc = form == DocumentForm::Named ? w->named : w->compact;
-    Allocations allocations;
-    for (auto _ : state) {
-        boost::shared_ptr<IData> m = manager->createFromBson(w->structId, doc, form);
-        benchmark::DoNotOptimize(m.get());
-    }
-    allocations.report(state);
-}
-
-// The hand-written decoders fill a message made for the purpose, as the type
-// manager does.
-template <class W>
-void handDecode(benchmark::State& state, const W* w, DocumentForm form) {
-    typedef decltype(w->plain) Plain;
-    const bool named = form == DocumentForm::Named;
-    const bson::BSONObj& doc = named ? w->named : w->compact;
-    Allocations allocations;
-    for (auto _ : state) {
-        boost::shared_ptr<Plain> m = boost::make_shared<Plain>();
-        if (named) {
-            zvbench::decodeNamed(doc, *m);
-        } else {
-            zvbench::decodeCompact(doc, *m);
-        }
-        benchmark::DoNotOptimize(m.get());
     }
     allocations.report(state);
 }
@@ -579,6 +500,17 @@ void handDeliveryKey(benchmark::State& state, const DeliveryWorkload* w) {
     allocations.report(state);
 }
 
+// The hand-written copy of one shared struct, on as many threads as the
+// benchmark runs.
+void handCopyShared(benchmark::State& state) {
+    const zvbench::DeliveryResp& shared = workloads().delivery.plain;
+    for (auto _ : state) {
+        boost::shared_ptr<zvbench::DeliveryResp> copied =
+            boost::make_shared<zvbench::DeliveryResp>(shared);
+        benchmark::DoNotOptimize(copied.get());
+    }
+}
+
 // ---- registration, in a fresh process each time
 
 struct RegistrationSample {
@@ -678,34 +610,93 @@ void registration(benchmark::State& state) {
 
 template <class W>
 void registerMessage(W* w) {
-    const char* m = w->label;
-    const DocumentForm named = DocumentForm::Named;
-    const DocumentForm compact = DocumentForm::Compact;
+    typedef decltype(w->plain) Plain;
+    const std::string m = w->label;
     const W* c = w;
-    add(nameOf("encode_named", m, "library"), libraryEncodeNamed<W>, c);
-    add(nameOf("encode_named", m, "hand"), directEncode<W>, c, named);
-    add(nameOf("encode_named", m, "builder"), handEncodeNamed<W>, c);
-    add(nameOf("encode_named", m, "bytes"), copyBytes, &w->named);
-    add(nameOf("encode_compact", m, "library"), libraryEncodeCompact<W>, c);
-    add(nameOf("encode_compact", m, "hand"), directEncode<W>, c, compact);
-    add(nameOf("encode_compact", m, "builder"), handEncodeCompact<W>, c);
-    add(nameOf("encode_compact", m, "bytes"), copyBytes, &w->compact);
-    add(nameOf("decode_named", m, "library"), libraryDecode<W>, c, named);
-    add(nameOf("decode_named", m, "hand"), expectedDecode<W>, c, named);
-    add(nameOf("decode_named", m, "builder"), handDecode<W>, c, named);
-    add(nameOf("decode_compact", m, "library"), libraryDecode<W>, c, compact);
-    add(nameOf("decode_compact", m, "hand"), expectedDecode<W>, c, compact);
-    add(nameOf("decode_compact", m, "builder"), handDecode<W>, c, compact);
-    add(nameOf("encode_named", m, "libbson"), libbsonEncode<W>, c, named);
-    add(nameOf("encode_compact", m, "libbson"), libbsonEncode<W>, c, compact);
-    add(nameOf("decode_named", m, "libbson"), libbsonDecode<W>, c, named);
-    add(nameOf("decode_compact", m, "libbson"), libbsonDecode<W>, c, compact);
+    const TypeManager* manager = TypeManager::instance();
+    const auto write = [](auto encode) {
+        return [encode](benchmark::State& state) { timeWrite(state, encode); };
+    };
+    const auto read = [](auto make) {
+        return [make](benchmark::State& state) { timeRead(state, make); };
+    };
+    // A plain struct filled by `fill`.
+    const auto plain = [read](auto fill) {
+        return read([fill] {
+            boost::shared_ptr<Plain> p = boost::make_shared<Plain>();
+            fill(*p);
+            return p;
+        });
+    };
+    const IData* message = c->message.get();
+    const bson::BSONObj* named = &c->named;
+    const bson::BSONObj* compact = &c->compact;
+
+    add(nameOf("encode_named", m, "library"),
+        write([message](bson::BSONObjBuilder& b) { message->appendElements(b); }));
+    add(nameOf("encode_named", m, "hand"),
+        write([c](bson::BSONObjBuilder& b) { zvbench::encodeDirectNamed(c->plain, b); }));
+    add(nameOf("encode_named", m, "builder"),
+        write([c](bson::BSONObjBuilder& b) { zvbench::encodeNamed(c->plain, b); }));
+    add(nameOf("encode_named", m, "libbson"), libbsonEncode<W>, c, DocumentForm::Named);
+    add(nameOf("encode_named", m, "bytes"), copyBytes, named);
+    add(nameOf("encode_compact", m, "library"),
+        write([message](bson::BSONObjBuilder& b) { message->appendElements_v2(b); }));
+    add(nameOf("encode_compact", m, "hand"),
+        write([c](bson::BSONObjBuilder& b) { zvbench::encodeDirectCompact(c->plain, b); }));
+    add(nameOf("encode_compact", m, "builder"),
+        write([c](bson::BSONObjBuilder& b) { zvbench::encodeCompact(c->plain, b); }));
+    add(nameOf("encode_compact", m, "libbson"), libbsonEncode<W>, c, DocumentForm::Compact);
+    add(nameOf("encode_compact", m, "bytes"), copyBytes, compact);
     add(nameOf("encode_binary", m, "floor"), binaryEncode<W>, c);
-    add(nameOf("decode_binary", m, "floor"), binaryDecode<W>, c);
-    add(nameOf("from_bytes_named", m, "library"), libraryFromBytes<W>, c, named);
-    add(nameOf("from_bytes_named", m, "hand"), handFromBytes<W>, c, named);
-    add(nameOf("from_bytes_compact", m, "library"), libraryFromBytes<W>, c, compact);
-    add(nameOf("from_bytes_compact", m, "hand"), handFromBytes<W>, c, compact);
+
+    const int id = c->structId;
+    add(nameOf("decode_named", m, "library"),
+        read([=] { return manager->createFromBson(id, *named, DocumentForm::Named); }));
+    add(nameOf("decode_named", m, "hand"),
+        plain([named](Plain& p) { zvbench::decodeExpectedNamed(*named, p); }));
+    add(nameOf("decode_named", m, "builder"),
+        plain([named](Plain& p) { zvbench::decodeNamed(*named, p); }));
+    add(nameOf("decode_named", m, "libbson"), plain([named](Plain& p) {
+            zvbench::libbsonDecode(named->objdata(), named->objsize(), false, p);
+        }));
+    add(nameOf("decode_compact", m, "library"),
+        read([=] { return manager->createFromBson(id, *compact, DocumentForm::Compact); }));
+    add(nameOf("decode_compact", m, "hand"),
+        plain([compact](Plain& p) { zvbench::decodeExpectedCompact(*compact, p); }));
+    add(nameOf("decode_compact", m, "builder"),
+        plain([compact](Plain& p) { zvbench::decodeCompact(*compact, p); }));
+    add(nameOf("decode_compact", m, "libbson"), plain([compact](Plain& p) {
+            zvbench::libbsonDecode(compact->objdata(), compact->objsize(), true, p);
+        }));
+    add(nameOf("decode_binary", m, "floor"),
+        plain([c](Plain& p) { zvbench::binaryDecode(c->binary.data(), c->binary.size(), p); }));
+
+    // Bytes from a peer: the library's createFromBytes; by hand the check of
+    // validator.cpp, then the expected-next read.
+    const std::pair<const char*, DocumentForm> forms[] = {
+        {"from_bytes_named", DocumentForm::Named}, {"from_bytes_compact", DocumentForm::Compact}};
+    for (const auto& form : forms) {
+        const DocumentForm f = form.second;
+        const bson::BSONObj* doc = f == DocumentForm::Named ? named : compact;
+        add(nameOf(form.first, m, "library"), read([=] {
+                return manager->createFromBytes(id, doc->objdata(),
+                                                static_cast<std::size_t>(doc->objsize()), f);
+            }));
+        add(nameOf(form.first, m, "hand"), plain([=](Plain& p) {
+                if (!zvbench::validateBytes(doc->objdata(),
+                                            static_cast<std::size_t>(doc->objsize()), nullptr)) {
+                    return;
+                }
+                const bson::BSONObj checked(doc->objdata());
+                if (f == DocumentForm::Named) {
+                    zvbench::decodeExpectedNamed(checked, p);
+                } else {
+                    zvbench::decodeExpectedCompact(checked, p);
+                }
+            }));
+    }
+
     add(nameOf("copy_construct", m, "library"), libraryCopyConstruct<W>, c);
     add(nameOf("copy_construct", m, "hand"), handCopyConstruct<W>, c);
     add(nameOf("copy_method", m, "library"), libraryCopyMethod<W>, c);
@@ -781,7 +772,7 @@ int main(int argc, char** argv) {
     registerMessage(&w.delivery);
     add("genKey/HGTQueryDeliveryResp/library", libraryDeliveryKey, &w.delivery);
     add("genKey/HGTQueryDeliveryResp/hand", handDeliveryKey, &w.delivery);
-    zvbench::registerThreadBenchmarks(w.delivery.structId, quick);
+    zvbench::registerThreadBenchmarks(w.delivery.structId, handCopyShared, quick);
     const std::vector<zvbench::TypeRow> types = zvbench::registerTypeBenchmarks(quick);
 
     zvbench::Collector collector;

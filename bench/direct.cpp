@@ -91,11 +91,7 @@ struct Writer {
 
     template <std::size_t N, std::size_t P, class T>
     void operator()(const char (&name)[N], const char (&position)[P], const T& v) {
-        if (Compact) {
-            if (!atDefault(v)) element(position, v);
-        } else {
-            element(name, v);
-        }
+        elementInForm<Compact>(*this, name, position, v);
     }
 };
 
@@ -161,25 +157,6 @@ struct InOrder {
     }
 };
 
-template <class T>
-void lookUp(const bson::BSONElement& e, T& m, Reader& reader, bool compact) {
-    int count = 0;
-    const Key* keys = keysOf(&m, count);
-    const char* k = e.fieldName();
-    int at = -1;
-    if (compact) {
-        at = driver::position(k);
-    } else {
-        for (int i = 0; i < count; ++i) {
-            if (std::strcmp(k, keys[i].name) == 0) {
-                at = i;
-                break;
-            }
-        }
-    }
-    if (at >= 0 && at < count) readAt(m, at, e, reader);
-}
-
 template <bool Compact, class T>
 void decodeInOrder(const bson::BSONObj& doc, T& m) {
     Reader reader{Compact};
@@ -189,7 +166,8 @@ void decodeInOrder(const bson::BSONObj& doc, T& m) {
     // Whatever the walk did not take: an element out of order and all after it.
     for (const char* p = walk.p; p < end;) {
         const bson::BSONElement e(p);
-        lookUp(e, m, reader, Compact);
+        const int at = memberAt(m, e.fieldName(), Compact);
+        if (at >= 0) readAt(m, at, e, reader);
         p += e.size();
     }
 }

@@ -51,16 +51,5 @@ inline void read(const bson::BSONElement& e, std::string& v) {
     v.assign(text, strnlen(text, static_cast<std::size_t>(e.valuestrsize() - 1)));
 }
 
-// Zero-based position of a compact key, or -1 for anything else.
-inline int position(const char* key) {
-    if (key[0] == '0') return key[1] == '\0' ? 0 : -1;
-    int n = 0;
-    for (const char* p = key; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9' || n > 1000) return -1;
-        n = n * 10 + (*p - '0');
-    }
-    return key[0] == '\0' ? -1 : n;
-}
-
 }  // namespace driver
 }  // namespace zvbench

@@ -11,7 +11,6 @@ namespace zvbench {
 
 namespace {
 
-using driver::position;
 using driver::read;
 
 inline bool is(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
@@ -51,7 +50,7 @@ void decodeNamed(const bson::BSONObj& doc, Account& a) {
 void decodeCompact(const bson::BSONObj& doc, Account& a) {
     for (bson::BSONObjIterator it(doc); it.more();) {
         const bson::BSONElement e = it.next();
-        switch (position(e.fieldName())) {
+        switch (compactPosition(e.fieldName())) {
             case 0: read(e, a.branchNo); break;
             case 1: read(e, a.fundAccount); break;
             case 2: read(e, a.accountType); break;
@@ -109,7 +108,7 @@ void decodeNamed(const bson::BSONObj& doc, LoginReq& m) {
 void decodeCompact(const bson::BSONObj& doc, LoginReq& m) {
     for (bson::BSONObjIterator it(doc); it.more();) {
         const bson::BSONElement e = it.next();
-        switch (position(e.fieldName())) {
+        switch (compactPosition(e.fieldName())) {
             case 0: read(e, m.accountType); break;
             case 1: read(e, m.branchNo); break;
             case 2: read(e, m.userName); break;
@@ -270,7 +269,7 @@ void decodeNamed(const bson::BSONObj& doc, BusinessResp& m) {
 void decodeCompact(const bson::BSONObj& doc, BusinessResp& m) {
     for (bson::BSONObjIterator it(doc); it.more();) {
         const bson::BSONElement e = it.next();
-        switch (position(e.fieldName())) {
+        switch (compactPosition(e.fieldName())) {
             case 0: read(e, m.success); break;
             case 1: read(e, m.error); break;
             case 2: read(e, m.positionStr); break;
@@ -505,7 +504,7 @@ void decodeNamed(const bson::BSONObj& doc, DeliveryResp& m) {
 void decodeCompact(const bson::BSONObj& doc, DeliveryResp& m) {
     for (bson::BSONObjIterator it(doc); it.more();) {
         const bson::BSONElement e = it.next();
-        switch (position(e.fieldName())) {
+        switch (compactPosition(e.fieldName())) {
             case 0: read(e, m.success); break;
             case 1: read(e, m.error); break;
             case 2: read(e, m.positionStr); break;

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <climits>
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include <boost/shared_ptr.hpp>
@@ -44,11 +45,49 @@ inline bool atDefault(double v) { return v == DBL_MAX; }
 inline bool atDefault(const std::string& v) { return v.empty(); }
 inline bool atDefault(const AccountPtr& v) { return !v; }
 
+// Hands a member to w.element() under its key in the form: every member
+// under its name, or those away from their default under their position.
+template <bool Compact, class W, std::size_t N, std::size_t P, class T>
+void elementInForm(W& w, const char (&name)[N], const char (&position)[P], const T& v) {
+    if (!Compact) {
+        w.element(name, v);
+    } else if (!atDefault(v)) {
+        w.element(position, v);
+    }
+}
+
 // A member's key in each form.
 struct Key {
     const char* name;
     const char* position;
 };
+
+// Zero-based position of a compact key, or -1 for anything else.
+inline int compactPosition(const char* key) {
+    if (key[0] == '0') return key[1] == '\0' ? 0 : -1;
+    int n = 0;
+    for (const char* p = key; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9' || n > 1000) return -1;
+        n = n * 10 + (*p - '0');
+    }
+    return key[0] == '\0' ? -1 : n;
+}
+
+// The position of the member under `key` in either form, or -1: the lookup
+// of a reader whose guess of the next key failed.
+template <class T>
+int memberAt(const T& m, const char* key, bool compact) {
+    int count = 0;
+    const Key* keys = keysOf(&m, count);
+    if (compact) {
+        const int at = compactPosition(key);
+        return at < count ? at : -1;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (std::strcmp(key, keys[i].name) == 0) return i;
+    }
+    return -1;
+}
 
 #define ZVB_ACCOUNT_MEMBERS(X) \
     X(0, Text, branchNo)       \

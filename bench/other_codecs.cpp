@@ -45,11 +45,7 @@ struct BsonWriter {
 
     template <std::size_t N, std::size_t P, class T>
     void operator()(const char (&name)[N], const char (&position)[P], const T& v) {
-        if (Compact) {
-            if (!atDefault(v)) element(position, v);
-        } else {
-            element(name, v);
-        }
+        elementInForm<Compact>(*this, name, position, v);
     }
 };
 
@@ -150,36 +146,6 @@ struct BsonInOrder {
     }
 };
 
-// Zero-based position of a compact key, or -1.
-int position(const char* key) {
-    if (key[0] == '0') return key[1] == '\0' ? 0 : -1;
-    int n = 0;
-    for (const char* p = key; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9' || n > 1000) return -1;
-        n = n * 10 + (*p - '0');
-    }
-    return key[0] == '\0' ? -1 : n;
-}
-
-template <class T>
-void lookUp(const bson_iter_t& it, bool compact, BsonReader& reader, T& m) {
-    int count = 0;
-    const Key* keys = keysOf(&m, count);
-    const char* key = bson_iter_key(&it);
-    int at = -1;
-    if (compact) {
-        at = position(key);
-    } else {
-        for (int i = 0; i < count; ++i) {
-            if (std::strcmp(key, keys[i].name) == 0) {
-                at = i;
-                break;
-            }
-        }
-    }
-    if (at >= 0 && at < count) readAt(m, at, it, reader);
-}
-
 template <bool Compact, class T>
 void readElements(bson_iter_t& it, T& m) {
     BsonReader reader{Compact};
@@ -187,7 +153,8 @@ void readElements(bson_iter_t& it, T& m) {
     visitMembers(m, walk);
     if (!walk.have) return;
     do {
-        lookUp(it, Compact, reader, m);
+        const int at = memberAt(m, bson_iter_key(&it), Compact);
+        if (at >= 0) readAt(m, at, it, reader);
     } while (bson_iter_next(&it));
 }
 

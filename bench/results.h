@@ -59,7 +59,7 @@ struct Message {
 struct TypeRow {
     int structId;
     std::string name;
-    std::size_t fields;
+    std::size_t fields;  // an account record counts as itself and its four texts
 };
 
 // Prints the table from one run; returns the number of goals missed.

@@ -1,5 +1,7 @@
 #include "bench/scaling.h"
 
+#include "bench/counting_allocator.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -67,12 +69,29 @@ void encodeType(benchmark::State& state, const IData* message, DocumentForm form
     }
 }
 
+// Also counts the heap blocks a decode takes (the message, texts too long for
+// their inline buffer, account records): they explain most of the spread.
 void decodeType(benchmark::State& state, int structId, const bson::BSONObj* doc, DocumentForm form) {
     const TypeManager* manager = TypeManager::instance();
+    const long long before = heapCounts().news;
     for (auto _ : state) {
         boost::shared_ptr<IData> m = manager->createFromBson(structId, *doc, form);
         benchmark::DoNotOptimize(m.get());
     }
+    state.counters["new"] = benchmark::Counter(static_cast<double>(heapCounts().news - before),
+                                               benchmark::Counter::kAvgIterations);
+}
+
+// Elements of a document, those of embedded documents included: an account
+// record is a field of its own and four texts, all written and read.
+std::size_t elementCount(const bson::BSONObj& doc) {
+    std::size_t n = 0;
+    for (bson::BSONObjIterator it(doc); it.more();) {
+        const bson::BSONElement e = it.next();
+        ++n;
+        if (e.type() == mongo::Object) n += elementCount(e.embeddedObject());
+    }
+    return n;
 }
 
 struct TypeSample {
@@ -83,7 +102,7 @@ struct TypeSample {
 
 }  // namespace
 
-void registerThreadBenchmarks(int structId, bool quick) {
+void registerThreadBenchmarks(int structId, void (*handCopy)(benchmark::State&), bool quick) {
     g_shared = zelvane::samples::sampleMessage(structId);
     for (int n : kThreadCounts) {
         const std::string count = std::to_string(n);
@@ -91,6 +110,7 @@ void registerThreadBenchmarks(int structId, bool quick) {
             add("threads/control/" + count, controlLoop),
             add("threads/codec/" + count, encodeDecode, structId),
             add("threads/copy/" + count, copyShared),
+            add("threads/copy_hand/" + count, handCopy),
         };
         for (benchmark::internal::Benchmark* b : runs) {
             b->Threads(n)->UseRealTime();
@@ -119,7 +139,11 @@ std::vector<TypeRow> registerTypeBenchmarks(bool quick) {
         sample.compact = zelvane::samples::compactDocument(*sample.message);
         samples.push_back(sample);
         const zelvane::StructDes* desc = manager->findType(id);
-        rows.push_back(TypeRow{id, desc->name(), desc->fieldCount()});
+        if (desc->fieldCount() != static_cast<std::size_t>(sample.named.nFields())) {
+            std::fprintf(stderr, "struct id %d: the sample leaves out fields\n", id);
+            std::exit(1);
+        }
+        rows.push_back(TypeRow{id, desc->name(), elementCount(sample.named)});
     }
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const std::string id = std::to_string(ids[i]);

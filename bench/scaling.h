@@ -11,7 +11,8 @@
 namespace zvbench {
 
 // `quick`: no per-benchmark times or repetitions, as for a smoke run.
-void registerThreadBenchmarks(int structId, bool quick);
+// `handCopy`: the hand-written copy of one shared struct of the same content.
+void registerThreadBenchmarks(int structId, void (*handCopy)(benchmark::State&), bool quick);
 // Returns the rows of the table, one per registered message type.
 std::vector<TypeRow> registerTypeBenchmarks(bool quick);
 

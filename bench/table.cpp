@@ -224,37 +224,39 @@ void printPlainOperations(const Collector& results, const std::vector<Message>& 
 }
 
 void printThreads(const Collector& results, Judge& judge) {
-    const Result* base[3] = {results.find("threads/control/1"), results.find("threads/codec/1"),
-                             results.find("threads/copy/1")};
+    const char* const kinds[] = {"control", "codec", "copy", "copy_hand"};
+    const Result* base[4];
+    for (int i = 0; i < 4; ++i) base[i] = results.find(std::string("threads/") + kinds[i] + "/1");
     if (base[0] == nullptr) return;
-    std::printf("%-8s %11s %8s %11s %8s %6s %11s %8s %6s\n", "threads", "control ns", "speed-up",
-                "enc+dec ns", "speed-up", "share", "copy() ns", "speed-up", "share");
+    std::printf("%-8s %10s %8s | %10s %8s %-9s | %10s %8s %-9s | %10s %8s %5s\n", "threads",
+                "control", "speed-up", "enc+dec", "speed-up", "share", "copy()", "speed-up",
+                "share", "hand copy", "speed-up", "share");
     for (int n : kThreadCounts) {
         const std::string count = std::to_string(n);
-        const Result* now[3] = {results.find("threads/control/" + count),
-                                results.find("threads/codec/" + count),
-                                results.find("threads/copy/" + count)};
-        double speedUp[3] = {0, 0, 0};
-        for (int i = 0; i < 3; ++i) {
-            if (now[i] != nullptr && base[i] != nullptr && now[i]->ns > 0) {
-                speedUp[i] = base[i]->ns / now[i]->ns;
-            }
-        }
-        const double control = speedUp[0] > 0 ? speedUp[0] : 1;
         const bool judged = n == kThreadCounts[sizeof kThreadCounts / sizeof kThreadCounts[0] - 1];
-        const std::string share1 = judged ? judge.atLeast(speedUp[1] / control, kThreadShareGoal)
-                                          : fixed(speedUp[1] / control, 2);
-        const std::string share2 = judged ? judge.atLeast(speedUp[2] / control, kThreadShareGoal)
-                                          : fixed(speedUp[2] / control, 2);
-        std::printf("%-8d %11s %8s %11s %8s %6s %11s %8s %6s\n", n, ns(now[0]).c_str(),
-                    fixed(speedUp[0], 2).c_str(), ns(now[1]).c_str(),
-                    fixed(speedUp[1], 2).c_str(), share1.c_str(), ns(now[2]).c_str(),
-                    fixed(speedUp[2], 2).c_str(), share2.c_str());
+        std::string cells[4][2];
+        double control = 1;
+        for (int i = 0; i < 4; ++i) {
+            const Result* now = results.find(std::string("threads/") + kinds[i] + "/" + count);
+            const double speedUp =
+                now != nullptr && base[i] != nullptr && now->ns > 0 ? base[i]->ns / now->ns : 0;
+            if (i == 0 && speedUp > 0) control = speedUp;
+            cells[i][0] = ns(now) + " " + fixed(speedUp, 2);
+            const double share = speedUp / control;
+            // The library's rows are judged at the most threads; the hand copy shows
+            // what sharing one record costs any code.
+            cells[i][1] = judged && (i == 1 || i == 2) ? judge.atLeast(share, kThreadShareGoal)
+                                                       : fixed(share, 2);
+        }
+        std::printf("%-8d %19s | %19s %-9s | %19s %-9s | %19s %5s\n", n, cells[0][0].c_str(),
+                    cells[1][0].c_str(), cells[1][1].c_str(), cells[2][0].c_str(),
+                    cells[2][1].c_str(), cells[3][0].c_str(), cells[3][1].c_str());
     }
     std::printf("ns: wall time per operation of all threads together; speed-up over 1 thread;\n"
                 "share: speed-up over the control loop's; goal at 8 threads: share >= 0.90.\n"
                 "enc+dec: named encode and decode of HGTQueryDeliveryResp, a message per\n"
-                "thread; copy(): one message shared by all threads\n\n");
+                "thread; copy(): one message shared by all threads; hand copy: the plain\n"
+                "struct's copy of one shared struct, its record shared the same way\n\n");
 }
 
 struct Fit {
@@ -296,9 +298,10 @@ void printTypes(const Collector& results, const std::vector<TypeRow>& types,
         out << "# struct_id\tname\tfields\tencode_named_ns\tencode_compact_ns\tdecode_named_ns"
                "\tdecode_compact_ns\n";
     }
-    std::printf("all types, ns per field (ns per message in the data file):\n");
-    std::printf("%-9s %-34s %6s %9s %9s %9s %9s\n", "struct id", "type", "fields", "enc named",
-                "enc comp", "dec named", "dec comp");
+    std::printf("all types, ns per field (ns per message in the data file); fields: an account\n"
+                "record counts as itself and its four texts; dec blks: heap blocks per decode\n");
+    std::printf("%-9s %-34s %6s %9s %9s %9s %9s %8s\n", "struct id", "type", "fields", "enc named",
+                "enc comp", "dec named", "dec comp", "dec blks");
     std::vector<std::pair<double, double> > points[4];
     for (const TypeRow& t : types) {
         const std::string id = std::to_string(t.structId);
@@ -309,8 +312,10 @@ void printTypes(const Collector& results, const std::vector<TypeRow>& types,
             points[i].push_back(std::make_pair(static_cast<double>(t.fields), cost[i]));
         }
         const double f = static_cast<double>(t.fields);
-        std::printf("%-9d %-34s %6zu %9.2f %9.2f %9.2f %9.2f\n", t.structId, t.name.c_str(),
-                    t.fields, cost[0] / f, cost[1] / f, cost[2] / f, cost[3] / f);
+        const Result* decode = results.find(nameOf(kTypeOperations[2][0], id, "library"));
+        std::printf("%-9d %-34s %6zu %9.2f %9.2f %9.2f %9.2f %8s\n", t.structId, t.name.c_str(),
+                    t.fields, cost[0] / f, cost[1] / f, cost[2] / f, cost[3] / f,
+                    heapCounting() && decode ? fixed(counter(decode, "new"), 0).c_str() : "-");
         if (out) {
             out << t.structId << '\t' << t.name << '\t' << t.fields << '\t' << cost[0] << '\t'
                 << cost[1] << '\t' << cost[2] << '\t' << cost[3] << '\n';
@@ -334,6 +339,13 @@ void printTypes(const Collector& results, const std::vector<TypeRow>& types,
         std::printf("%-15s %7.1f ns + %5.2f ns/field; largest excess %7.1f ns (%s); %d outlier(s) %s\n",
                     kTypeOperations[i][1], f.fixedCost, f.perField, worstExcess,
                     types[worst].name.c_str(), outliers, judge.check(outliers == 0).c_str());
+        for (std::size_t k = 0; k < points[i].size(); ++k) {
+            const double excess = points[i][k].second - (f.fixedCost + f.perField * points[i][k].first);
+            if (excess > std::fabs(f.fixedCost)) {
+                std::printf("    %-34s %3zu fields %7.1f ns over the fit\n", types[k].name.c_str(),
+                            types[k].fields, excess);
+            }
+        }
     }
     std::printf("\n");
 }
