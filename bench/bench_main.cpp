@@ -27,6 +27,10 @@
 
 #include "bench/counting_allocator.h"
 #include "bench/handwritten.h"
+#include "bench/other_codecs.h"
+#include "bench/results.h"
+#include "bench/scaling.h"
+#include "bench/validator.h"
 #include "host/samples.h"
 #include "zelvane/connect.h"
 
@@ -35,6 +39,8 @@ namespace {
 using zelvane::DocumentForm;
 using zelvane::IData;
 using zelvane::TypeManager;
+using zvbench::add;
+using zvbench::nameOf;
 
 const char kRegistrationChild[] = "--zv-registration-child";
 const int kAccountRecordId = 504;
@@ -77,6 +83,7 @@ struct Workload {
     Plain plainTarget;
     bson::BSONObj named;
     bson::BSONObj compact;
+    std::string binary;  // the fixed binary layout
 
     const Msg& msg() const { return static_cast<const Msg&>(*message); }
 };
@@ -97,6 +104,76 @@ bson::BSONObj handCompact(const Plain& p) {
     bson::BSONObjBuilder b;
     zvbench::encodeCompact(p, b);
     return b.obj();
+}
+
+template <class Plain>
+bson::BSONObj directNamed(const Plain& p) {
+    bson::BSONObjBuilder b;
+    zvbench::encodeDirectNamed(p, b);
+    return b.obj();
+}
+
+template <class Plain>
+bson::BSONObj directCompact(const Plain& p) {
+    bson::BSONObjBuilder b;
+    zvbench::encodeDirectCompact(p, b);
+    return b.obj();
+}
+
+// The document's elements in reverse order: every key but one misses the
+// expected-next guess and takes the lookup.
+bson::BSONObj reversed(const bson::BSONObj& doc) {
+    std::vector<bson::BSONElement> elements;
+    for (bson::BSONObjIterator it(doc); it.more();) elements.push_back(it.next());
+    bson::BSONObjBuilder b;
+    for (auto e = elements.rbegin(); e != elements.rend(); ++e) b.append(*e);
+    return b.obj();
+}
+
+// The hand validator must judge peer bytes as the library does: the document
+// itself, every prefix of it with its length patched, and every byte of it set
+// to each of a few telling values, each accepted by both or refused by both.
+std::string sameVerdicts(const bson::BSONObj& doc) {
+    const std::string original(doc.objdata(), static_cast<std::size_t>(doc.objsize()));
+    const auto verdicts = [](const std::string& bytes, std::string& detail) {
+        bool library = true;
+        try {
+            zelvane::validateDocument(bytes.data(), bytes.size());
+        } catch (const bson::assertion& e) {
+            library = false;
+            detail = e.what();
+        }
+        std::string handError;
+        const bool hand = zvbench::validateBytes(bytes.data(), bytes.size(), &handError);
+        if (hand == library) return true;
+        detail = library ? "hand validator refuses (" + handError + ")"
+                         : "hand validator accepts (library: " + detail + ")";
+        return false;
+    };
+    std::string detail;
+    std::vector<std::string> cases{original};
+    for (std::size_t size = 5; size < original.size(); ++size) {
+        std::string prefix = original.substr(0, size);
+        const std::int32_t length = static_cast<std::int32_t>(size);
+        std::memcpy(&prefix[0], &length, 4);
+        prefix[size - 1] = '\0';  // cut inside an element, not at a missing end byte
+        cases.push_back(prefix);
+    }
+    const unsigned char values[] = {0x00, 0x01, 0x02, 0x05, 0x7f, 0x80, 0xff};
+    for (std::size_t at = 0; at < original.size(); ++at) {
+        for (unsigned char value : values) {
+            if (static_cast<unsigned char>(original[at]) == value) continue;
+            std::string changed = original;
+            changed[at] = static_cast<char>(value);
+            cases.push_back(changed);
+        }
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (!verdicts(cases[i], detail)) {
+            return "validators disagree on case " + std::to_string(i) + ": " + detail;
+        }
+    }
+    return std::string();
 }
 
 // Fills the workload and checks that the hand-written code does the library's
@@ -123,6 +200,52 @@ std::string prepare(Workload<Msg, Plain>& w, const char* label, int structId) {
     Plain fromCompact;
     zvbench::decodeCompact(w.compact, fromCompact);
     if (!handNamed(fromCompact).binaryEqual(w.named)) return "hand-written compact read differs";
+    if (!directNamed(w.plain).binaryEqual(w.named)) return "direct named form differs";
+    if (!directCompact(w.plain).binaryEqual(w.compact)) return "direct compact form differs";
+    const std::pair<const bson::BSONObj*, const char*> readers[] = {
+        {&w.named, "expected-next named read differs"},
+        {&w.compact, "expected-next compact read differs"}};
+    for (const auto& reader : readers) {
+        for (int order = 0; order < 2; ++order) {
+            const bson::BSONObj doc = order == 0 ? *reader.first : reversed(*reader.first);
+            Plain read;
+            if (reader.first == &w.named) {
+                zvbench::decodeExpectedNamed(doc, read);
+            } else {
+                zvbench::decodeExpectedCompact(doc, read);
+            }
+            if (!directNamed(read).binaryEqual(w.named)) return reader.second;
+        }
+    }
+    for (int form = 0; form < 2; ++form) {
+        const bool compact = form == 1;
+        const bson::BSONObj& doc = compact ? w.compact : w.named;
+        std::string bytes;
+        zvbench::libbsonEncode(w.plain, compact, bytes);
+        if (bytes.size() != static_cast<std::size_t>(doc.objsize()) ||
+            std::memcmp(bytes.data(), doc.objdata(), bytes.size()) != 0) {
+            return compact ? "libbson compact form differs" : "libbson named form differs";
+        }
+        for (int order = 0; order < 2; ++order) {
+            const bson::BSONObj input = order == 0 ? doc : reversed(doc);
+            Plain read;
+            if (!zvbench::libbsonDecode(input.objdata(), static_cast<std::size_t>(input.objsize()),
+                                        compact, read) ||
+                !directNamed(read).binaryEqual(w.named)) {
+                return compact ? "libbson compact read differs" : "libbson named read differs";
+            }
+        }
+        const std::string strictness = sameVerdicts(doc);
+        if (!strictness.empty()) return strictness;
+    }
+    zvbench::binaryEncode(w.plain, w.binary);
+    {
+        Plain read;
+        if (!zvbench::binaryDecode(w.binary.data(), w.binary.size(), read) ||
+            !directNamed(read).binaryEqual(w.named)) {
+            return "fixed binary layout read differs";
+        }
+    }
     if (!zvbench::equal(w.plain, w.plainTwin)) return "hand-written comparison fails";
     if (!(w.msg() == w.twin)) return "library comparison fails";
     const zelvane::samples::RoundTrip trip = zelvane::samples::roundTrip(*w.message);
@@ -185,6 +308,126 @@ void handEncodeCompact(benchmark::State& state, const W* w) {
         bson::BSONObjBuilder b;
         zvbench::encodeCompact(w->plain, b);
         benchmark::DoNotOptimize(b.done().objdata());
+    }
+    allocations.report(state);
+}
+
+template <class W>
+void directEncode(benchmark::State& state, const W* w, DocumentForm form) {
+    const bool named = form == DocumentForm::Named;
+    Allocations allocations;
+    for (auto _ : state) {
+        bson::BSONObjBuilder b;
+        if (named) {
+            zvbench::encodeDirectNamed(w->plain, b);
+        } else {
+            zvbench::encodeDirectCompact(w->plain, b);
+        }
+        benchmark::DoNotOptimize(b.done().objdata());
+    }
+    allocations.report(state);
+}
+
+template <class W>
+void expectedDecode(benchmark::State& state, const W* w, DocumentForm form) {
+    typedef decltype(w->plain) Plain;
+    const bool named = form == DocumentForm::Named;
+    const bson::BSONObj& doc = named ? w->named : w->compact;
+    Allocations allocations;
+    for (auto _ : state) {
+        boost::shared_ptr<Plain> m = boost::make_shared<Plain>();
+        if (named) {
+            zvbench::decodeExpectedNamed(doc, *m);
+        } else {
+            zvbench::decodeExpectedCompact(doc, *m);
+        }
+        benchmark::DoNotOptimize(m.get());
+    }
+    allocations.report(state);
+}
+
+template <class W>
+void libbsonEncode(benchmark::State& state, const W* w, DocumentForm form) {
+    const bool compact = form == DocumentForm::Compact;
+    Allocations allocations;
+    for (auto _ : state) benchmark::DoNotOptimize(zvbench::libbsonEncodeAndDrop(w->plain, compact));
+    allocations.report(state);
+}
+
+template <class W>
+void libbsonDecode(benchmark::State& state, const W* w, DocumentForm form) {
+    typedef decltype(w->plain) Plain;
+    const bool compact = form == DocumentForm::Compact;
+    const bson::BSONObj& doc = compact ? w->compact : w->named;
+    const std::size_t size = static_cast<std::size_t>(doc.objsize());
+    Allocations allocations;
+    for (auto _ : state) {
+        boost::shared_ptr<Plain> m = boost::make_shared<Plain>();
+        zvbench::libbsonDecode(doc.objdata(), size, compact, *m);
+        benchmark::DoNotOptimize(m.get());
+    }
+    allocations.report(state);
+}
+
+template <class W>
+void binaryEncode(benchmark::State& state, const W* w) {
+    std::string out;
+    Allocations allocations;
+    for (auto _ : state) {
+        zvbench::binaryEncode(w->plain, out);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    allocations.report(state);
+}
+
+template <class W>
+void binaryDecode(benchmark::State& state, const W* w) {
+    typedef decltype(w->plain) Plain;
+    Allocations allocations;
+    for (auto _ : state) {
+        boost::shared_ptr<Plain> m = boost::make_shared<Plain>();
+        zvbench::binaryDecode(w->binary.data(), w->binary.size(), *m);
+        benchmark::DoNotOptimize(m.get());
+    }
+    allocations.report(state);
+}
+
+// Bytes from a peer: the library's createFromBytes, and by hand the check of
+// validator.cpp followed by the expected-next read.
+template <class W>
+void libraryFromBytes(benchmark::State& state, const W* w, DocumentForm form) {
+    const TypeManager* manager = TypeManager::instance();
+    const bson::BSONObj& doc = form == DocumentForm::Named ? w->named : w->compact;
+    const std::size_t size = static_cast<std::size_t>(doc.objsize());
+    Allocations allocations;
+    for (auto _ : state) {
+        boost::shared_ptr<IData> m = manager->createFromBytes(w->structId, doc.objdata(), size, form);
+        benchmark::DoNotOptimize(m.get());
+    }
+    allocations.report(state);
+}
+
+template <class W>
+void handFromBytes(benchmark::State& state, const W* w, DocumentForm form) {
+    typedef decltype(w->plain) Plain;
+    const bool named = form == DocumentForm::Named;
+    const bson::BSONObj& doc = named ? w->named : w->compact;
+    const std::size_t size = static_cast<std::size_t>(doc.objsize());
+    Allocations allocations;
+    for (auto _ : state) {
+        if (!zvbench::validateBytes(doc.objdata(), size, nullptr)) {
+            state.SkipWithError("the hand validator refused the document");
+            break;
+        }
+        boost::shared_ptr<Plain> m = boost::make_shared<Plain>();
+        const bson::BSONObj checked(doc.objdata());
+        if (named) {
+            zvbench::decodeExpectedNamed(checked, *m);
+        } else {
+            zvbench::decodeExpectedCompact(checked, *m);
+        }
+        benchmark::DoNotOptimize(m.get());
     }
     allocations.report(state);
 }
@@ -330,10 +573,21 @@ void handDeliveryKey(benchmark::State& state, const DeliveryWorkload* w) {
     for (auto _ : state) {
         std::string key = zvbench::deliveryKey(m.bizDate, m.bizTime, m.fundAccount, m.stkCode,
                                                m.entrustBSName, m.entrustNo, m.bizNo,
-                                               m.account);
+                                               m.m_accountInfo);
         benchmark::DoNotOptimize(key.data());
     }
     allocations.report(state);
+}
+
+// The hand-written copy of one shared struct, on as many threads as the
+// benchmark runs.
+void handCopyShared(benchmark::State& state) {
+    const zvbench::DeliveryResp& shared = workloads().delivery.plain;
+    for (auto _ : state) {
+        boost::shared_ptr<zvbench::DeliveryResp> copied =
+            boost::make_shared<zvbench::DeliveryResp>(shared);
+        benchmark::DoNotOptimize(copied.get());
+    }
 }
 
 // ---- registration, in a fresh process each time
@@ -433,22 +687,6 @@ void registration(benchmark::State& state) {
 
 // ---- registering the benchmarks
 
-std::string nameOf(const char* operation, const char* message, const char* side) {
-    return std::string(operation) + "/" + message + "/" + side;
-}
-
-double fastest(const std::vector<double>& values) {
-    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
-}
-
-// Repetitions also report their fastest run: other processes on the machine
-// only ever add time, so the fastest run is the truest one of either side.
-template <class... Args>
-benchmark::internal::Benchmark* add(const std::string& name, Args&&... args) {
-    return benchmark::RegisterBenchmark(name.c_str(), std::forward<Args>(args)...)
-        ->ComputeStatistics("min", fastest);
-}
-
 template <class W>
 void registerMessage(W* w) {
     const char* m = w->label;
@@ -456,21 +694,29 @@ void registerMessage(W* w) {
     const DocumentForm compact = DocumentForm::Compact;
     const W* c = w;
     add(nameOf("encode_named", m, "library"), libraryEncodeNamed<W>, c);
-    add(nameOf("encode_named", m, "hand"), handEncodeNamed<W>,
-                                 c);
-    add(nameOf("encode_named", m, "bytes"), copyBytes,
-                                 &w->named);
+    add(nameOf("encode_named", m, "hand"), directEncode<W>, c, named);
+    add(nameOf("encode_named", m, "builder"), handEncodeNamed<W>, c);
+    add(nameOf("encode_named", m, "bytes"), copyBytes, &w->named);
     add(nameOf("encode_compact", m, "library"), libraryEncodeCompact<W>, c);
-    add(nameOf("encode_compact", m, "hand"), handEncodeCompact<W>, c);
-    add(nameOf("encode_compact", m, "bytes"), copyBytes,
-                                 &w->compact);
-    add(nameOf("decode_named", m, "library"), libraryDecode<W>,
-                                 c, named);
-    add(nameOf("decode_named", m, "hand"), handDecode<W>, c,
-                                 named);
+    add(nameOf("encode_compact", m, "hand"), directEncode<W>, c, compact);
+    add(nameOf("encode_compact", m, "builder"), handEncodeCompact<W>, c);
+    add(nameOf("encode_compact", m, "bytes"), copyBytes, &w->compact);
+    add(nameOf("decode_named", m, "library"), libraryDecode<W>, c, named);
+    add(nameOf("decode_named", m, "hand"), expectedDecode<W>, c, named);
+    add(nameOf("decode_named", m, "builder"), handDecode<W>, c, named);
     add(nameOf("decode_compact", m, "library"), libraryDecode<W>, c, compact);
-    add(nameOf("decode_compact", m, "hand"), handDecode<W>, c,
-                                 compact);
+    add(nameOf("decode_compact", m, "hand"), expectedDecode<W>, c, compact);
+    add(nameOf("decode_compact", m, "builder"), handDecode<W>, c, compact);
+    add(nameOf("encode_named", m, "libbson"), libbsonEncode<W>, c, named);
+    add(nameOf("encode_compact", m, "libbson"), libbsonEncode<W>, c, compact);
+    add(nameOf("decode_named", m, "libbson"), libbsonDecode<W>, c, named);
+    add(nameOf("decode_compact", m, "libbson"), libbsonDecode<W>, c, compact);
+    add(nameOf("encode_binary", m, "floor"), binaryEncode<W>, c);
+    add(nameOf("decode_binary", m, "floor"), binaryDecode<W>, c);
+    add(nameOf("from_bytes_named", m, "library"), libraryFromBytes<W>, c, named);
+    add(nameOf("from_bytes_named", m, "hand"), handFromBytes<W>, c, named);
+    add(nameOf("from_bytes_compact", m, "library"), libraryFromBytes<W>, c, compact);
+    add(nameOf("from_bytes_compact", m, "hand"), handFromBytes<W>, c, compact);
     add(nameOf("copy_construct", m, "library"), libraryCopyConstruct<W>, c);
     add(nameOf("copy_construct", m, "hand"), handCopyConstruct<W>, c);
     add(nameOf("copy_method", m, "library"), libraryCopyMethod<W>, c);
@@ -482,199 +728,28 @@ void registerMessage(W* w) {
     add(nameOf("compare", m, "hand"), handCompare<W>, c);
 }
 
-// ---- the table
-
-struct Result {
-    double ns = 0;  // CPU time per iteration; the measured time for registration
-    std::map<std::string, double> counters;
-};
-
-// Keeps the result of every benchmark and shows it on the console: the single
-// run, or of repetitions only the fastest.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        std::vector<Run> shown;
-        for (const Run& run : runs) {
-            if (run.error_occurred) {
-                ++m_errors;
-                shown.push_back(run);
-                continue;
-            }
-            // The fastest repetition when there are repetitions, else the one run.
-            const bool aggregate = run.run_type == Run::RT_Aggregate;
-            if (aggregate && run.aggregate_name != "min") continue;
-            const std::string name = run.run_name.function_name;
-            if (!aggregate && m_fromRepetitions.count(name)) continue;
-            if (aggregate) m_fromRepetitions[name] = true;
-            Result& r = m_results[name];
-            const bool manual = run.run_name.time_type == "manual_time";
-            const double adjusted = manual ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
-            r.ns = adjusted * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            r.counters.clear();
-            for (const auto& counter : run.counters) r.counters[counter.first] = counter.second;
-            shown.push_back(run);
-        }
-        if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
-    }
-
-    int errors() const { return m_errors; }
-
-    const Result* find(const std::string& name) const {
-        const std::map<std::string, Result>::const_iterator it = m_results.find(name);
-        return it == m_results.end() ? nullptr : &it->second;
-    }
-
-private:
-    std::map<std::string, Result> m_results;
-    std::map<std::string, bool> m_fromRepetitions;
-    int m_errors = 0;
-};
-
-std::string cpuModel() {
-    std::ifstream in("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.compare(0, 10, "model name") == 0) {
-            const std::string::size_type colon = line.find(':');
-            if (colon != std::string::npos) return line.substr(colon + 2);
-        }
-    }
-    return "unknown";
-}
-
-std::string compiler() {
-#if defined(__clang__)
-    return std::string("clang++ ") + __clang_version__;
-#elif defined(__GNUC__)
-    return std::string("g++ ") + __VERSION__;
-#else
-    return "unknown";
-#endif
-}
-
-struct Operation {
-    const char* name;    // benchmark prefix
-    const char* title;   // shown in the table
-    double goal;         // largest ratio to the hand-written code; 0: none
-    bool againstBytes;   // also shown against the copy of the encoded bytes
-};
-
-const Operation kOperations[] = {
-    {"encode_named", "encode, named form", 1.25, true},
-    {"encode_compact", "encode, compact form", 1.5, true},
-    {"decode_named", "decode, named form", 1.5, false},
-    {"decode_compact", "decode, compact form", 1.5, false},
-    {"copy_construct", "copy constructor", 1.25, false},
-    {"copy_method", "copy()", 1.25, false},
-    {"assign", "operator=", 1.25, false},
-    {"compare", "operator==", 1.25, false},
-};
-
-std::string fixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
-double counter(const Result* r, const char* name) {
-    if (r == nullptr) return -1;
-    const std::map<std::string, double>::const_iterator it = r->counters.find(name);
-    return it == r->counters.end() ? -1 : it->second;
-}
-
-std::string blocks(const Result* r) {
-    if (r == nullptr || !zvbench::heapCounting()) return "-";
-    return fixed(counter(r, "new"), 0) + "+" + fixed(counter(r, "malloc"), 0);
-}
-
-// Prints the table; returns the number of goals missed.
-int printTable(const Collector& results, const std::vector<std::pair<const char*, std::size_t> >& messages) {
-    int missed = 0;
-    std::printf("\n== Library against hand-written code, ratios from this run\n");
-    std::printf("machine:  %s, %u logical cores\n", cpuModel().c_str(),
-                std::thread::hardware_concurrency());
-    std::printf("compiler: %s, build type %s\n", compiler().c_str(), ZV_BENCH_BUILD_TYPE);
-    if (!zvbench::heapCounting()) {
-        std::printf("sanitizer build: the times below say nothing of the library's speed\n");
-    }
-    std::printf("times: CPU ns per operation, the fastest repetition when repeated; blocks: heap\n"
-                "blocks taken per operation, operator new + malloc (malloc: the BSON builder's\n"
-                "buffer); x bytes: library time over a memcpy of the encoded document\n\n");
-    std::printf("%-22s %-22s %6s %10s %10s %7s %6s %4s %9s %8s %9s %9s\n", "operation", "message",
-                "fields", "library", "hand", "ratio", "goal", "", "ns/field", "x bytes",
-                "lib blks", "hand blks");
-    for (const Operation& op : kOperations) {
-        for (const auto& message : messages) {
-            const Result* lib = results.find(nameOf(op.name, message.first, "library"));
-            const Result* hand = results.find(nameOf(op.name, message.first, "hand"));
-            const Result* bytes = results.find(nameOf(op.name, message.first, "bytes"));
-            if (lib == nullptr && hand == nullptr) continue;
-            std::string ratio = "-";
-            std::string verdict;
-            if (lib != nullptr && hand != nullptr && hand->ns > 0) {
-                const double value = lib->ns / hand->ns;
-                ratio = fixed(value, 2);
-                verdict = value <= op.goal ? "ok" : "MISS";
-                if (value > op.goal) ++missed;
-            }
-            std::printf("%-22s %-22s %6zu %10s %10s %7s %6s %4s %9s %8s %9s %9s\n", op.title,
-                        message.first, message.second, lib ? fixed(lib->ns, 1).c_str() : "-",
-                        hand ? fixed(hand->ns, 1).c_str() : "-", ratio.c_str(),
-                        fixed(op.goal, 2).c_str(), verdict.c_str(),
-                        lib ? fixed(lib->ns / static_cast<double>(message.second), 2).c_str() : "-",
-                        op.againstBytes && lib && bytes && bytes->ns > 0
-                            ? fixed(lib->ns / bytes->ns, 1).c_str()
-                            : "",
-                        blocks(lib).c_str(), blocks(hand).c_str());
-        }
-    }
-    const char* const forms[][2] = {{"encode_named", "memcpy, named bytes"},
-                                    {"encode_compact", "memcpy, compact bytes"}};
-    for (const auto& message : messages) {
-        for (const auto& form : forms) {
-            const Result* bytes = results.find(nameOf(form[0], message.first, "bytes"));
-            if (bytes == nullptr) continue;
-            std::printf("%-22s %-22s %6zu %10s\n", form[1], message.first, message.second,
-                        fixed(bytes->ns, 1).c_str());
-        }
-    }
-    {
-        const Result* lib = results.find("genKey/HGTQueryDeliveryResp/library");
-        const Result* hand = results.find("genKey/HGTQueryDeliveryResp/hand");
-        if (lib != nullptr || hand != nullptr) {
-            std::printf("%-22s %-22s %6s %10s %10s %7s %6s %4s %9s %8s %9s %9s\n",
-                        "genKey (delivery)", "HGTQueryDeliveryResp", "8",
-                        lib ? fixed(lib->ns, 1).c_str() : "-",
-                        hand ? fixed(hand->ns, 1).c_str() : "-",
-                        lib && hand ? fixed(lib->ns / hand->ns, 2).c_str() : "-", "-", "", "", "",
-                        blocks(lib).c_str(), blocks(hand).c_str());
-        }
-    }
-    const Result* reg = results.find("registration/both_links/library");
-    if (reg != nullptr) {
-        const double ms = reg->ns / 1e6;
-        const bool ok = ms < 5.0;
-        if (!ok) ++missed;
-        std::printf("\nregistration of both links, fresh process: %.2f ms (goal < 5 ms) %s; "
-                    "%.0f types, %.0f fields\n",
-                    ms, ok ? "ok" : "MISS", counter(reg, "types"), counter(reg, "fields"));
-        if (zvbench::heapCounting()) {
-            std::printf("held after registration: %.0f bytes in %.0f heap blocks (%.0f operator "
-                        "new calls during registration)\n",
-                        counter(reg, "held_bytes"), counter(reg, "held_blocks"),
-                        counter(reg, "new"));
-        }
-    }
-    std::printf("\n%d goal(s) missed\n", missed);
-    return missed;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], kRegistrationChild) == 0) return registrationChild();
 
+    // Our own flags, taken out before Google Benchmark reads the rest:
+    //   --zv_quick           no per-benchmark run times or repetitions (smoke runs)
+    //   --zv_types_out=FILE  the cost of every type, ns per message, as columns
+    bool quick = false;
+    std::string typesFile;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const char typesFlag[] = "--zv_types_out=";
+        if (std::strcmp(argv[i], "--zv_quick") == 0) {
+            quick = true;
+        } else if (std::strncmp(argv[i], typesFlag, sizeof typesFlag - 1) == 0) {
+            typesFile = argv[i] + sizeof typesFlag - 1;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
@@ -706,7 +781,7 @@ int main(int argc, char** argv) {
                                                   m.entrustBSName, m.entrustNo, m.bizNo,
                                                   m.m_accountInfo) !=
             zvbench::deliveryKey(p.bizDate, p.bizTime, p.fundAccount, p.stkCode, p.entrustBSName,
-                                 p.entrustNo, p.bizNo, p.account)) {
+                                 p.entrustNo, p.bizNo, p.m_accountInfo)) {
             std::fprintf(stderr, "the hand-written delivery key differs\n");
             return 1;
         }
@@ -717,14 +792,18 @@ int main(int argc, char** argv) {
     registerMessage(&w.delivery);
     add("genKey/HGTQueryDeliveryResp/library", libraryDeliveryKey, &w.delivery);
     add("genKey/HGTQueryDeliveryResp/hand", handDeliveryKey, &w.delivery);
+    zvbench::registerThreadBenchmarks(w.delivery.structId, handCopyShared, quick);
+    const std::vector<zvbench::TypeRow> types = zvbench::registerTypeBenchmarks(quick);
 
-    Collector collector;
+    zvbench::Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
     std::fflush(stdout);
-    printTable(collector, {{w.login.label, w.login.fields},
-                           {w.business.label, w.business.fields},
-                           {w.delivery.label, w.delivery.fields}});
+    zvbench::printTable(collector,
+                        {{w.login.label, w.login.fields},
+                         {w.business.label, w.business.fields},
+                         {w.delivery.label, w.delivery.fields}},
+                        types, typesFile);
     // Goals missed are for the reader of the table; a benchmark that could
     // not run is a failure.
     if (collector.errors() != 0) {

@@ -1,66 +1,20 @@
 #include "bench/handwritten.h"
 
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 
 #include <boost/make_shared.hpp>
+
+#include "bench/driver_read.h"
 
 namespace zvbench {
 
 namespace {
 
-// ---- reading one element
-
-int toInt(double v) {
-    if (std::isnan(v)) return INT_MIN;
-    const double t = std::trunc(v);
-    return t < -2147483648.0 || t > 2147483647.0 ? INT_MIN : static_cast<int>(t);
-}
-
-inline void read(const bson::BSONElement& e, bool& v) {
-    v = e.type() == mongo::Bool && *e.value() != 0;
-}
-
-inline void read(const bson::BSONElement& e, int& v) {
-    switch (e.type()) {
-        case mongo::NumberInt: v = e._numberInt(); break;
-        case mongo::NumberDouble: v = toInt(e._numberDouble()); break;
-        case mongo::NumberLong:
-            v = static_cast<int>(static_cast<std::uint32_t>(e._numberLong()));
-            break;
-        default: v = 0; break;
-    }
-}
-
-inline void read(const bson::BSONElement& e, double& v) {
-    switch (e.type()) {
-        case mongo::NumberDouble: v = e._numberDouble(); break;
-        case mongo::NumberInt: v = e._numberInt(); break;
-        case mongo::NumberLong: v = static_cast<double>(e._numberLong()); break;
-        default: v = 0.0; break;
-    }
-}
-
-// The text up to its first NUL.
-inline void read(const bson::BSONElement& e, std::string& v) {
-    if (e.type() != mongo::String) return;
-    const char* text = e.valuestr();
-    v.assign(text, strnlen(text, static_cast<std::size_t>(e.valuestrsize() - 1)));
-}
+using driver::position;
+using driver::read;
 
 inline bool is(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
-
-// Zero-based position of a compact key, or -1 for anything else.
-inline int position(const char* key) {
-    if (key[0] == '0') return key[1] == '\0' ? 0 : -1;
-    int n = 0;
-    for (const char* p = key; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9' || n > 1000) return -1;
-        n = n * 10 + (*p - '0');
-    }
-    return key[0] == '\0' ? -1 : n;
-}
 
 inline bool same(double a, double b) { return a == b || std::fabs(a - b) < 1e-8; }
 
@@ -425,7 +379,7 @@ void encodeNamed(const DeliveryResp& m, bson::BSONObjBuilder& b) {
     b.append("fee_zgf", m.fee_zgf);
     b.append("settRate", m.settRate);
     bson::BSONObjBuilder account(b.subobjStart("m_accountInfo"));
-    if (m.account) encodeNamed(*m.account, account);
+    if (m.m_accountInfo) encodeNamed(*m.m_accountInfo, account);
     account.done();
 }
 
@@ -472,9 +426,9 @@ void encodeCompact(const DeliveryResp& m, bson::BSONObjBuilder& b) {
     if (m.fee_jsf != DBL_MAX) b.append("39", m.fee_jsf);
     if (m.fee_zgf != DBL_MAX) b.append("40", m.fee_zgf);
     if (m.settRate != DBL_MAX) b.append("41", m.settRate);
-    if (m.account) {
+    if (m.m_accountInfo) {
         bson::BSONObjBuilder account(b.subobjStart("42"));
-        encodeCompact(*m.account, account);
+        encodeCompact(*m.m_accountInfo, account);
         account.done();
     }
 }
@@ -525,7 +479,7 @@ void decodeNamed(const bson::BSONObj& doc, DeliveryResp& m) {
                 break;
             case 'm':
                 if (is(k, "moneyType")) read(e, m.moneyType);
-                else if (is(k, "m_accountInfo")) readAccount<false>(e, m.account);
+                else if (is(k, "m_accountInfo")) readAccount<false>(e, m.m_accountInfo);
                 break;
             case 'o':
                 if (is(k, "orderId")) read(e, m.orderId);
@@ -594,7 +548,7 @@ void decodeCompact(const bson::BSONObj& doc, DeliveryResp& m) {
             case 39: read(e, m.fee_jsf); break;
             case 40: read(e, m.fee_zgf); break;
             case 41: read(e, m.settRate); break;
-            case 42: readAccount<true>(e, m.account); break;
+            case 42: readAccount<true>(e, m.m_accountInfo); break;
             default: break;
         }
     }
@@ -620,7 +574,7 @@ bool equal(const DeliveryResp& a, const DeliveryResp& b) {
            same(a.fee_qsf, b.fee_qsf) && same(a.fee_jygf, b.fee_jygf) &&
            same(a.feefront, b.feefront) && same(a.fee_jsf, b.fee_jsf) &&
            same(a.fee_zgf, b.fee_zgf) && same(a.settRate, b.settRate) &&
-           a.account == b.account;
+           a.m_accountInfo == b.m_accountInfo;
 }
 
 std::string deliveryKey(int bizDate, int bizTime, const std::string& fundAccount,

@@ -1,0 +1,222 @@
+// The strongest code a competent engineer writes on the driver for the three
+// messages: the encoder sums the element sizes, grows the builder's buffer
+// once and writes type byte, key and value of each member through a pointer;
+// the decoder compares each key with the one it expects next and looks a key
+// up only when the document is in another order.
+
+#include <cstring>
+
+#include <boost/make_shared.hpp>
+
+#include "bench/driver_read.h"
+#include "bench/handwritten.h"
+
+namespace zvbench {
+
+namespace {
+
+// ---- sizes
+
+template <bool Compact>
+struct Sizer {
+    std::size_t bytes = 0;
+
+    static std::size_t value(bool) { return 1; }
+    static std::size_t value(int) { return 4; }
+    static std::size_t value(double) { return 8; }
+    static std::size_t value(const std::string& v) { return 4 + v.size() + 1; }
+    // The account record is written in the form of the document around it;
+    // the named form writes "no record" as an empty document.
+    static std::size_t value(const AccountPtr& v) {
+        Sizer s;
+        if (v) visitMembers(*v, s);
+        return 4 + s.bytes + 1;
+    }
+
+    template <std::size_t N, std::size_t P, class T>
+    void operator()(const char (&)[N], const char (&)[P], const T& v) {
+        if (Compact && atDefault(v)) return;
+        bytes += 1 + (Compact ? P : N) + value(v);
+    }
+};
+
+// ---- writes
+
+template <std::size_t N>
+inline char* head(char* p, char type, const char (&key)[N]) {
+    *p = type;
+    std::memcpy(p + 1, key, N);  // N counts the terminating NUL
+    return p + 1 + N;
+}
+
+inline char* put32(char* p, std::int32_t v) {
+    std::memcpy(p, &v, 4);  // little-endian target, as on the wire
+    return p + 4;
+}
+
+template <bool Compact>
+struct Writer {
+    char* p;
+
+    template <std::size_t K>
+    void element(const char (&key)[K], bool v) {
+        p = head(p, mongo::Bool, key);
+        *p++ = v ? 1 : 0;
+    }
+    template <std::size_t K>
+    void element(const char (&key)[K], int v) {
+        p = put32(head(p, mongo::NumberInt, key), v);
+    }
+    template <std::size_t K>
+    void element(const char (&key)[K], double v) {
+        p = head(p, mongo::NumberDouble, key);
+        std::memcpy(p, &v, 8);
+        p += 8;
+    }
+    template <std::size_t K>
+    void element(const char (&key)[K], const std::string& v) {
+        p = put32(head(p, mongo::String, key), static_cast<std::int32_t>(v.size() + 1));
+        std::memcpy(p, v.data(), v.size());
+        p += v.size();
+        *p++ = '\0';
+    }
+    template <std::size_t K>
+    void element(const char (&key)[K], const AccountPtr& v) {
+        char* start = head(p, mongo::Object, key);
+        p = start + 4;
+        if (v) visitMembers(*v, *this);
+        *p++ = '\0';
+        put32(start, static_cast<std::int32_t>(p - start));
+    }
+
+    template <std::size_t N, std::size_t P, class T>
+    void operator()(const char (&name)[N], const char (&position)[P], const T& v) {
+        if (Compact) {
+            if (!atDefault(v)) element(position, v);
+        } else {
+            element(name, v);
+        }
+    }
+};
+
+template <bool Compact, class T>
+void encodeDirect(const T& m, bson::BSONObjBuilder& b) {
+    Sizer<Compact> s;
+    visitMembers(m, s);
+    Writer<Compact> w{b.bb().grow(static_cast<int>(s.bytes))};
+    visitMembers(m, w);
+}
+
+// ---- reads
+
+template <class T>
+void decodeExpected(const bson::BSONObj& doc, T& m, bool compact);
+
+// The member readers of driver_read.h, and the account record read in full
+// before it replaces the member.
+struct Reader {
+    bool compact;
+    template <class T>
+    void operator()(const bson::BSONElement& e, T& v) {
+        driver::read(e, v);
+    }
+    void operator()(const bson::BSONElement& e, AccountPtr& v) {
+        if (e.type() != mongo::Object) return;
+        const bson::BSONObj embedded = e.embeddedObject();
+        if (!compact && embedded.isEmpty()) {
+            v.reset();
+            return;
+        }
+        AccountPtr record = boost::make_shared<Account>();
+        decodeExpected(embedded, *record, compact);
+        v.swap(record);
+    }
+};
+
+// Walks the members in order beside the elements: while the next element
+// carries the next member's key (a literal, compared in place), it is read
+// there, its key's size already known; at the first element in another place
+// the walk stops and the rest of the document is looked up key by key.
+template <bool Compact>
+struct InOrder {
+    const char* p;    // the next element
+    const char* end;  // the document's terminating byte
+    Reader& reader;
+    bool onTrack;
+
+    template <std::size_t N, std::size_t P, class T>
+    void operator()(const char (&name)[N], const char (&position)[P], T& v) {
+        if (!onTrack) return;
+        const char* key = p + 1;
+        const std::size_t size = Compact ? P : N;  // with the terminating NUL
+        if (p >= end || static_cast<std::size_t>(end - key) < size ||
+            std::memcmp(key, Compact ? position : name, size) != 0) {
+            // A missing compact member is not out of order: try the next one.
+            if (!Compact || p >= end) onTrack = false;
+            return;
+        }
+        const bson::BSONElement e(p, static_cast<int>(size), bson::BSONElement::FieldNameSizeTag());
+        reader(e, v);
+        p += e.size();
+    }
+};
+
+template <class T>
+void lookUp(const bson::BSONElement& e, T& m, Reader& reader, bool compact) {
+    int count = 0;
+    const Key* keys = keysOf(&m, count);
+    const char* k = e.fieldName();
+    int at = -1;
+    if (compact) {
+        at = driver::position(k);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            if (std::strcmp(k, keys[i].name) == 0) {
+                at = i;
+                break;
+            }
+        }
+    }
+    if (at >= 0 && at < count) readAt(m, at, e, reader);
+}
+
+template <bool Compact, class T>
+void decodeInOrder(const bson::BSONObj& doc, T& m) {
+    Reader reader{Compact};
+    const char* end = doc.objdata() + doc.objsize() - 1;
+    InOrder<Compact> walk{doc.objdata() + 4, end, reader, true};
+    visitMembers(m, walk);
+    // Whatever the walk did not take: an element out of order and all after it.
+    for (const char* p = walk.p; p < end;) {
+        const bson::BSONElement e(p);
+        lookUp(e, m, reader, Compact);
+        p += e.size();
+    }
+}
+
+template <class T>
+void decodeExpected(const bson::BSONObj& doc, T& m, bool compact) {
+    if (compact) {
+        decodeInOrder<true>(doc, m);
+    } else {
+        decodeInOrder<false>(doc, m);
+    }
+}
+
+}  // namespace
+
+void encodeDirectNamed(const LoginReq& m, bson::BSONObjBuilder& b) { encodeDirect<false>(m, b); }
+void encodeDirectNamed(const BusinessResp& m, bson::BSONObjBuilder& b) { encodeDirect<false>(m, b); }
+void encodeDirectNamed(const DeliveryResp& m, bson::BSONObjBuilder& b) { encodeDirect<false>(m, b); }
+void encodeDirectCompact(const LoginReq& m, bson::BSONObjBuilder& b) { encodeDirect<true>(m, b); }
+void encodeDirectCompact(const BusinessResp& m, bson::BSONObjBuilder& b) { encodeDirect<true>(m, b); }
+void encodeDirectCompact(const DeliveryResp& m, bson::BSONObjBuilder& b) { encodeDirect<true>(m, b); }
+
+void decodeExpectedNamed(const bson::BSONObj& doc, LoginReq& m) { decodeExpected(doc, m, false); }
+void decodeExpectedNamed(const bson::BSONObj& doc, BusinessResp& m) { decodeExpected(doc, m, false); }
+void decodeExpectedNamed(const bson::BSONObj& doc, DeliveryResp& m) { decodeExpected(doc, m, false); }
+void decodeExpectedCompact(const bson::BSONObj& doc, LoginReq& m) { decodeExpected(doc, m, true); }
+void decodeExpectedCompact(const bson::BSONObj& doc, BusinessResp& m) { decodeExpected(doc, m, true); }
+void decodeExpectedCompact(const bson::BSONObj& doc, DeliveryResp& m) { decodeExpected(doc, m, true); }
+
+}  // namespace zvbench
