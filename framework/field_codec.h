@@ -11,6 +11,7 @@
 #include <string>
 
 #include "zelvane/framework/bson.h"
+#include "zelvane/framework/bson_validate.h"
 #include "zelvane/framework/export.h"
 
 namespace zelvane {
@@ -59,9 +60,49 @@ template <>
 ZV_FRAMEWORK_API void getElementValue<std::string>(const bson::BSONElement& element,
                                                    std::string& target);
 
-// Writers: one element under `key`. The key must hold no NUL byte: the
-// writers get only field names and positions, fixed at compile time, and do
-// not search them for one as the builder's own append does.
+// The size the document being written through b will have once closed, as
+// far as b can tell: the bytes so far and its terminator. A builder that owns
+// its buffer starts it with the driver's holder; one on a shared buffer
+// counts every byte before it too, which can only make the size larger.
+inline std::size_t documentSizeSoFar(bson::BSONObjBuilder& b) {
+    const std::size_t used = static_cast<std::size_t>(b.bb().len());
+    return (b.owned() ? used - sizeof(bson::BSONObj::Holder) : used) + 1;
+}
+
+// Raises bson::assertion naming the element and the sizes.
+[[noreturn]] ZV_FRAMEWORK_API void refuseElement(bson::BSONObjBuilder& b, mongo::StringData key,
+                                                 std::size_t elementBytes);
+
+// Every writer calls this before the builder grows, so that no document
+// larger than the reader accepts (kMaxDocumentSize) is ever written and a
+// refused element leaves the builder as it was. Sizes are counted in size_t:
+// nothing is narrowed before it is known to fit.
+inline void ensureRoom(bson::BSONObjBuilder& b, mongo::StringData key, std::size_t elementBytes) {
+    const std::size_t size = documentSizeSoFar(b);
+    if (size > kMaxDocumentSize || elementBytes > kMaxDocumentSize - size) {
+        refuseElement(b, key, elementBytes);
+    }
+}
+
+// Runs write(b); when it raises, b's buffer goes back to the length it had,
+// so that a refused write leaves the caller's builder as it was. Whatever
+// write builds on b is closed before the length is restored.
+template <class Write>
+inline void writeOrRestore(bson::BSONObjBuilder& b, Write&& write) {
+    mongo::BufBuilder& buffer = b.bb();
+    const int start = buffer.len();
+    try {
+        write(b);
+    } catch (...) {
+        buffer.setlen(start);
+        throw;
+    }
+}
+
+// Writers: one element under `key`, refused by ensureRoom when it does not
+// fit. The key must hold no NUL byte: the writers get only field names and
+// positions, fixed at compile time, and do not search them for one as the
+// builder's own append does.
 ZV_FRAMEWORK_API void appendValue(bson::BSONObjBuilder& b, mongo::StringData key, bool v);
 ZV_FRAMEWORK_API void appendValue(bson::BSONObjBuilder& b, mongo::StringData key, int v);
 ZV_FRAMEWORK_API void appendValue(bson::BSONObjBuilder& b, mongo::StringData key, long long v);

@@ -1,5 +1,7 @@
 #include "zelvane/framework/field_codec.h"
 
+#include <sstream>
+
 namespace zelvane {
 
 template <>
@@ -55,14 +57,24 @@ void getElementValue<std::string>(const bson::BSONElement& element, std::string&
     target.assign(text, strnlen(text, static_cast<std::size_t>(size - 1)));
 }
 
+void refuseElement(bson::BSONObjBuilder& b, mongo::StringData key, std::size_t elementBytes) {
+    std::ostringstream text;
+    text << "cannot write element \"" << key.toString() << "\" of " << elementBytes
+         << " bytes: the document would hold " << documentSizeSoFar(b) + elementBytes
+         << " bytes, more than the " << kMaxDocumentSize << " the library reads";
+    throw mongo::MsgAssertionException(10334, text.str());
+}
+
 namespace {
 
 // Writes the type byte and the key with its terminator, makes room for a value
 // of valueSize bytes and returns where it goes.
 char* startElement(bson::BSONObjBuilder& b, mongo::BSONType type, mongo::StringData key,
-                   int valueSize) {
+                   std::size_t valueSize) {
+    ensureRoom(b, key, key.size() + 2 + valueSize);
+    // It fits in the document, so every size below is far from int's limit.
     const int keySize = static_cast<int>(key.size());
-    char* p = b.bb().grow(keySize + 2 + valueSize);
+    char* p = b.bb().grow(keySize + 2 + static_cast<int>(valueSize));
     p[0] = static_cast<char>(type);
     std::memcpy(p + 1, key.rawData(), static_cast<std::size_t>(keySize));
     p[keySize + 1] = '\0';
@@ -89,13 +101,8 @@ void appendValue(bson::BSONObjBuilder& b, mongo::StringData key, double v) {
     appendNumber(b, mongo::NumberDouble, key, v);
 }
 void appendValue(bson::BSONObjBuilder& b, mongo::StringData key, const std::string& v) {
-    // A text too long for any buffer takes the builder's path, which refuses it.
-    if (v.size() >= static_cast<std::size_t>(mongo::BufferMaxSize)) {
-        b.append(key, v.c_str(), static_cast<int>(v.size()) + 1);
-        return;
-    }
+    char* p = startElement(b, mongo::String, key, 4 + v.size() + 1);
     const int size = static_cast<int>(v.size()) + 1;
-    char* p = startElement(b, mongo::String, key, 4 + size);
     mongo::DataView(p).writeLE(size);
     std::memcpy(p + 4, v.data(), v.size());
     p[4 + v.size()] = '\0';

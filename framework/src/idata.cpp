@@ -5,6 +5,7 @@
 
 #include "zelvane/framework/bson.h"
 #include "zelvane/framework/bson_validate.h"
+#include "zelvane/framework/field_codec.h"
 #include "zelvane/framework/field_parse.h"
 #include "zelvane/framework/struct_des.h"
 
@@ -81,11 +82,15 @@ void IData::assign(const IData* other) {
     for (std::size_t i = 0; i < count; ++i) parsers[i]->assign(this, other);
 }
 
+// A field that does not fit raises bson::assertion, and the builder goes back
+// to what it held before the call.
 void IData::appendElements(bson::BSONObjBuilder& builder) const {
     const StructDes& desc = getStructDes();
     const IFieldParse* const* parsers = desc.parsers();
     const std::size_t count = desc.fieldCount();
-    for (std::size_t i = 0; i < count; ++i) parsers[i]->toBson(builder, this);
+    writeOrRestore(builder, [&](bson::BSONObjBuilder& b) {
+        for (std::size_t i = 0; i < count; ++i) parsers[i]->toBson(b, this);
+    });
 }
 
 void IData::appendElements_v2(bson::BSONObjBuilder& builder) const {
@@ -93,7 +98,9 @@ void IData::appendElements_v2(bson::BSONObjBuilder& builder) const {
     const StructDes& desc = getStructDes();
     const IFieldParse* const* parsers = desc.parsers();
     const std::size_t count = desc.fieldCount();
-    for (std::size_t i = 0; i < count; ++i) parsers[i]->toBsonIfChanged(builder, this, force);
+    writeOrRestore(builder, [&](bson::BSONObjBuilder& b) {
+        for (std::size_t i = 0; i < count; ++i) parsers[i]->toBsonIfChanged(b, this, force);
+    });
 }
 
 void IData::bsonValueFromObj(const bson::BSONObj& obj) {

@@ -25,18 +25,40 @@ void readAccountInfoField(const bson::BSONElement& element, CAccountInfoPtr& tar
     target.swap(record);
 }
 
+namespace {
+
+// The record is framed by hand and its fields go through the builder of the
+// document around it, so that each is measured against that document, whose
+// holder and form the builder knows. Its size, written once the record is
+// complete, covers the length itself up to the record's terminator.
+void appendRecord(bson::BSONObjBuilder& b, mongo::StringData key, const CAccountInfoPtr& account,
+                  void (IData::*appendFields)(bson::BSONObjBuilder&) const) {
+    writeOrRestore(b, [&](bson::BSONObjBuilder& into) {
+        // Type byte, key and its NUL, length and terminator of the record.
+        ensureRoom(into, key, key.size() + 7);
+        mongo::BufBuilder& buffer = into.bb();
+        buffer.appendNum(static_cast<char>(mongo::Object));
+        buffer.appendStr(key);
+        const int start = buffer.len();
+        buffer.skip(4);
+        if (account) ((*account).*appendFields)(into);
+        // The fields were counted without the record's terminator.
+        ensureRoom(into, key, 1);
+        buffer.appendNum(static_cast<char>(mongo::EOO));
+        mongo::DataView(buffer.buf() + start).writeLE(buffer.len() - start);
+    });
+}
+
+}  // namespace
+
 void appendAccountInfoField(bson::BSONObjBuilder& b, mongo::StringData key,
                             const CAccountInfoPtr& account) {
-    bson::BSONObjBuilder sub(b.subobjStart(key));
-    if (account) account->appendElements(sub);
-    sub.done();
+    appendRecord(b, key, account, &IData::appendElements);
 }
 
 void appendAccountInfoFieldV2(bson::BSONObjBuilder& b, mongo::StringData key,
                               const CAccountInfoPtr& account) {
-    bson::BSONObjBuilder sub(b.subobjStart(key));
-    if (account) account->appendElements_v2(sub);
-    sub.done();
+    appendRecord(b, key, account, &IData::appendElements_v2);
 }
 
 }  // namespace zelvane
