@@ -27,7 +27,8 @@ set(ZV_PUBLIC_HEADERS
   messages/pattern/export.h messages/pattern/key_forms.h messages/pattern/message_class.h
   messages/hgt/hgt_common.h messages/hgt/hgt_messages.def messages/hgt/hgt_messages_first.def
   messages/hgt/hgt_messages_second.def
-  messages/sgt/sgt_common.h messages/sgt/sgt_messages.def)
+  messages/sgt/sgt_common.h messages/sgt/sgt_messages.def messages/sgt/sgt_messages_first.def
+  messages/sgt/sgt_messages_second.def)
 foreach(header ${ZV_PUBLIC_HEADERS})
   get_filename_component(dir ${header} DIRECTORY)
   install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zelvane/${dir})
