@@ -47,10 +47,12 @@ public:
 
     FieldParser() : m_default(Msg().*Member) {}
 
-    // A new parser, owned from the start by a shared pointer made from its own
-    // class, so that it is deleted as what it is.
+    // A new parser, owned from the start by a shared pointer whose deleter
+    // deletes it as what it is. The deleter is a plain function, so every
+    // parser shares one control-block type instead of instantiating its own.
     static boost::shared_ptr<IFieldParse> make() {
-        return boost::shared_ptr<IFieldParse>(new FieldParser());
+        IFieldParse* parser = new FieldParser();
+        return boost::shared_ptr<IFieldParse>(parser, &destroy);
     }
 
     void fromBson(IData* msg, const bson::BSONElement& element) const override {
@@ -86,6 +88,8 @@ private:
     // class derived from it that carries the same fields).
     static T& field(IData* msg) { return static_cast<Msg*>(msg)->*Member; }
     static const T& field(const IData* msg) { return static_cast<const Msg*>(msg)->*Member; }
+
+    static void destroy(IFieldParse* parser) { delete static_cast<FieldParser*>(parser); }
 
     const T m_default;
 };
