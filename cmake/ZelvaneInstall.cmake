@@ -35,12 +35,14 @@ foreach(header ${ZV_PUBLIC_HEADERS})
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/module/connect.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zelvane)
 
+# Each minor version is its own ABI (the SONAME), so a request for 1.0 takes
+# 1.0.x only.
 set(ZV_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/zelvane)
 install(EXPORT zelvaneTargets NAMESPACE zelvane:: DESTINATION ${ZV_CMAKE_DIR})
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/zelvaneConfig.cmake.in
   ${PROJECT_BINARY_DIR}/zelvaneConfig.cmake INSTALL_DESTINATION ${ZV_CMAKE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/zelvaneConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion)
+  COMPATIBILITY SameMinorVersion)
 install(FILES
   ${PROJECT_BINARY_DIR}/zelvaneConfig.cmake
   ${PROJECT_BINARY_DIR}/zelvaneConfigVersion.cmake
