@@ -3,11 +3,9 @@
 #include <cstdint>
 #include <sstream>
 
-#include <boost/make_shared.hpp>
-
-#include "zelvane/framework/data_creator.h"
 #include "zelvane/framework/field_des.h"
 #include "zelvane/framework/field_parser.h"
+#include "zelvane/framework/type_creator.h"
 #include "zelvane/framework/type_manager.h"
 #include "zelvane/gbk_account_descriptions.h"
 
@@ -72,22 +70,6 @@ bool equalRecord(const IData& a, const IData& b) {
 
 const MessageOps kRecordOps = {&assignRecord, &equalRecord};
 
-// Each new record and its shared count are one block.
-class RecordCreator final : public IDataCreator {
-public:
-    boost::shared_ptr<IData> createFromBsonV1(bson::BSONObjIterator& it) const override {
-        boost::shared_ptr<IData> record = boost::make_shared<CAccountInfo>();
-        record->bsonValueFromObj_v1(it);
-        return record;
-    }
-    boost::shared_ptr<IData> createFromBsonV2(bson::BSONObjIterator& it) const override {
-        boost::shared_ptr<IData> record = boost::make_shared<CAccountInfo>();
-        record->bsonValueFromObj_v2(it);
-        return record;
-    }
-    boost::shared_ptr<IData> create() const override { return boost::make_shared<CAccountInfo>(); }
-};
-
 // The record is not standard-layout, so offsetof does not apply: offsets are
 // measured on a real object.
 int offsetIn(const CAccountInfo& sample, const std::string& member) {
@@ -111,7 +93,8 @@ void registerAccountRecord() {
     // The descriptor is set before the type manager learns of the type.
     const StructDes desc(kStructId, -1, "CAccountInfo", fields, &kRecordOps);
     CAccountInfo::s_desc = desc;
-    TypeManager::instance()->registerType(desc, boost::shared_ptr<IDataCreator>(new RecordCreator()));
+    TypeManager::instance()->registerType(
+        desc, boost::shared_ptr<IDataCreator>(new TypeCreator<CAccountInfo>()));
 }
 
 // The record's descriptor exists as soon as the library is loaded: messages
