@@ -36,6 +36,15 @@ struct CompactKey {
 // threads at once. assignField and equalField are the field's rules for
 // assignment and comparison, shared by the parser and by the whole-message
 // operations.
+// One default-constructed message per class, shared by the parsers of its
+// fields: a temporary in each parser would build and destroy a whole message
+// in the code of every field.
+template <class Msg>
+const Msg& defaultMessage() {
+    static const Msg message;
+    return message;
+}
+
 template <class Msg, class T, T Msg::*Member, int Number, const char* Name>
 class FieldParser final : public IFieldParse {
 public:
@@ -45,7 +54,7 @@ public:
     static T Msg::*member() { return Member; }
     static const char* name() { return Name; }
 
-    FieldParser() : m_default(Msg().*Member) {}
+    FieldParser() : m_default(defaultMessage<Msg>().*Member) {}
 
     // A new parser, owned from the start by a shared pointer whose deleter
     // deletes it as what it is. The deleter is a plain function, so every
