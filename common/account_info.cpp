@@ -1,10 +1,13 @@
 #include "zelvane/common/account_info.h"
 
+#include <cstdint>
 #include <sstream>
 
-#include "zelvane/messages/pattern/field_parser.h"
-#include "zelvane/messages/pattern/type_registrar.h"
-#include "zelvane/gbk_descriptions.h"
+#include "zelvane/framework/field_des.h"
+#include "zelvane/framework/field_parser.h"
+#include "zelvane/framework/type_creator.h"
+#include "zelvane/framework/type_manager.h"
+#include "zelvane/gbk_account_descriptions.h"
 
 namespace zelvane {
 
@@ -32,16 +35,67 @@ std::ostringstream& CAccountInfo::toStream(std::ostringstream& os) const {
 
 std::ostringstream& CAccountInfo::toLogStream(std::ostringstream& os) const { return os; }
 
-}  // namespace zelvane
-
-#define ZV_DICTIONARY "zelvane/common/account_info.def"
-#include "zelvane/messages/pattern/declare_parsers.inc"
-#define ZV_DICTIONARY "zelvane/common/account_info.def"
-#define ZV_REGISTRATION registerAccountRecord
-#include "zelvane/messages/pattern/register_types.inc"
-
-namespace zelvane {
 namespace {
+
+const int kStructId = 504;
+
+// One framework field parser per field: account_<name>.
+#define ZV_ACCOUNT_FIELD(FieldId, Name, Desc)                                            \
+    static_assert(FieldId / 100 == kStructId, "account field " #Name ": not of struct 504"); \
+    constexpr char account_##Name##_name[] = #Name;                                      \
+    typedef FieldParser<CAccountInfo, std::string, &CAccountInfo::Name, FieldId % 100,   \
+                        account_##Name##_name>                                           \
+        account_##Name;
+#include "zelvane/common/account_info.def"
+#undef ZV_ACCOUNT_FIELD
+
+// Whole-record assignment and comparison, by the parsers' own rules.
+void assignRecord(IData& to, const IData& from) {
+    CAccountInfo& t = static_cast<CAccountInfo&>(to);
+    const CAccountInfo& f = static_cast<const CAccountInfo&>(from);
+#define ZV_ACCOUNT_FIELD(FieldId, Name, Desc) account_##Name::assignField(t, f);
+#include "zelvane/common/account_info.def"
+#undef ZV_ACCOUNT_FIELD
+}
+
+bool equalRecord(const IData& a, const IData& b) {
+    const CAccountInfo& x = static_cast<const CAccountInfo&>(a);
+    const CAccountInfo& y = static_cast<const CAccountInfo&>(b);
+    return true
+#define ZV_ACCOUNT_FIELD(FieldId, Name, Desc) &&account_##Name::equalField(x, y)
+#include "zelvane/common/account_info.def"
+#undef ZV_ACCOUNT_FIELD
+        ;
+}
+
+const MessageOps kRecordOps = {&assignRecord, &equalRecord};
+
+// The record is not standard-layout, so offsetof does not apply: offsets are
+// measured on a real object.
+int offsetIn(const CAccountInfo& sample, const std::string& member) {
+    return static_cast<int>(reinterpret_cast<std::uintptr_t>(&member) -
+                            reinterpret_cast<std::uintptr_t>(&sample));
+}
+
+void registerAccountRecord() {
+    const CAccountInfo sample;
+    StructDes::FieldMap fields;
+#define ZV_ACCOUNT_FIELD(FieldId, Name, Desc)                                                \
+    fields.insert(std::make_pair(                                                            \
+        FieldId, FieldDes(FieldId, EXT_DATA_TYPE_STRING,                                     \
+                          std::string(gbk::CAccountInfo_##Name,                              \
+                                      sizeof(gbk::CAccountInfo_##Name) - 1),                 \
+                          1.0, 0, -1, "0,1,2,3,4,5,6,7,8,9", "std::string",                  \
+                          FieldDes::BoolMap(), FieldDes::ListMap(), #Name,                   \
+                          account_##Name::make(), offsetIn(sample, sample.Name), false)));
+#include "zelvane/common/account_info.def"
+#undef ZV_ACCOUNT_FIELD
+    // The descriptor is set before the type manager learns of the type.
+    const StructDes desc(kStructId, -1, "CAccountInfo", fields, &kRecordOps);
+    CAccountInfo::s_desc = desc;
+    TypeManager::instance()->registerType(
+        desc, boost::shared_ptr<IDataCreator>(new TypeCreator<CAccountInfo>()));
+}
 
 // The record's descriptor exists as soon as the library is loaded: messages
 // read and write records through it.

@@ -8,7 +8,6 @@
 #include "zelvane/common/export.h"
 #include "zelvane/framework/idata.h"
 #include "zelvane/framework/struct_des.h"
-#include "zelvane/messages/pattern/dictionary_values.h"
 
 namespace zelvane {
 
@@ -29,11 +28,9 @@ public:
 
     static StructDes s_desc;
 
-#define ZV_FIELD_FULL(Cls, FieldId, Type, Name, Desc, Default, Valid, Version, Flags) \
-    Type Name = Default;
-#include "zelvane/messages/pattern/dictionary_rows.h"
+#define ZV_ACCOUNT_FIELD(FieldId, Name, Desc) std::string Name;
 #include "zelvane/common/account_info.def"
-#include "zelvane/messages/pattern/dictionary_rows_end.h"
+#undef ZV_ACCOUNT_FIELD
 };
 
 typedef boost::shared_ptr<CAccountInfo> CAccountInfoPtr;

@@ -36,6 +36,15 @@ struct CompactKey {
 // threads at once. assignField and equalField are the field's rules for
 // assignment and comparison, shared by the parser and by the whole-message
 // operations.
+// One default-constructed message per class, shared by the parsers of its
+// fields: a temporary in each parser would build and destroy a whole message
+// in the code of every field.
+template <class Msg>
+const Msg& defaultMessage() {
+    static const Msg message;
+    return message;
+}
+
 template <class Msg, class T, T Msg::*Member, int Number, const char* Name>
 class FieldParser final : public IFieldParse {
 public:
@@ -45,12 +54,14 @@ public:
     static T Msg::*member() { return Member; }
     static const char* name() { return Name; }
 
-    FieldParser() : m_default(Msg().*Member) {}
+    FieldParser() : m_default(defaultMessage<Msg>().*Member) {}
 
-    // A new parser, owned from the start by a shared pointer made from its own
-    // class, so that it is deleted as what it is.
+    // A new parser, owned from the start by a shared pointer whose deleter
+    // deletes it as what it is. The deleter is a plain function, so every
+    // parser shares one control-block type instead of instantiating its own.
     static boost::shared_ptr<IFieldParse> make() {
-        return boost::shared_ptr<IFieldParse>(new FieldParser());
+        IFieldParse* parser = new FieldParser();
+        return boost::shared_ptr<IFieldParse>(parser, &destroy);
     }
 
     void fromBson(IData* msg, const bson::BSONElement& element) const override {
@@ -86,6 +97,8 @@ private:
     // class derived from it that carries the same fields).
     static T& field(IData* msg) { return static_cast<Msg*>(msg)->*Member; }
     static const T& field(const IData* msg) { return static_cast<const Msg*>(msg)->*Member; }
+
+    static void destroy(IFieldParse* parser) { delete static_cast<FieldParser*>(parser); }
 
     const T m_default;
 };

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "test_support.h"
+#include "zelvane/messages/pattern/message_keys.h"
 
 using namespace zelvane;
 

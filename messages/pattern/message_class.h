@@ -14,7 +14,7 @@
 #include "zelvane/framework/struct_des.h"
 #include "zelvane/messages/pattern/dictionary_values.h"
 #include "zelvane/messages/pattern/export.h"
-#include "zelvane/messages/pattern/message_keys.h"
+#include "zelvane/messages/pattern/key_forms.h"
 
 // Members every message class declares besides its fields and its key form.
 #define ZV_MESSAGE_INTERFACE(Cls)                                                       \

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "zelvane/common/account_info.h"
+#include "zelvane/messages/pattern/key_forms.h"
 #include "zelvane/messages/pattern/export.h"
 
 namespace zelvane {
@@ -46,20 +47,8 @@ ZV_CONNECT_API std::string fundFlowKey(const CAccountInfoPtr& account, int bizDa
 
 }  // namespace zelvane
 
-// genKey and toStream of each key form, declared in the class and defined
-// with the class's other members.
-#define ZV_KEY_DECL_EmptyKey static std::string genKey();
-#define ZV_KEY_DECL_AccountKey static std::string genKey(::zelvane::CAccountInfoPtr account);
-#define ZV_KEY_DECL_DeliveryKey                                                            \
-    static std::string genKey(int bizDate, int bizTime, std::string fundAccount,           \
-                              std::string stkCode, std::string entrustBSName,              \
-                              std::string entrustNo, std::string bizNo,                    \
-                              ::zelvane::CAccountInfoPtr account);
-#define ZV_KEY_DECL_FundFlowKey                                                            \
-    static std::string genKey(::zelvane::CAccountInfoPtr account, int bizDate,             \
-                              std::string serialNo, std::string exchangeType,              \
-                              std::string stockCode, std::string positionStr);
-
+// genKey and toStream of each key form, defined with the class's other
+// members; the declarations are in key_forms.h.
 #define ZV_KEY_IMPL_EmptyKey(Cls)                                                          \
     std::string Cls::genKey() { return std::string(); }                                    \
     std::ostringstream& Cls::toStream(std::ostringstream& os) const {                      \

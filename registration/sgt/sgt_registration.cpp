@@ -2,13 +2,8 @@
 
 #include "zelvane/messages/pattern/register_once.h"
 #include "zelvane/messages/pattern/type_registrar.h"
-#include "zelvane/messages/sgt/sgt_parsers.h"
 #include "zelvane/connect.h"
-#include "zelvane/gbk_descriptions.h"
-
-#define ZV_DICTIONARY "zelvane/messages/sgt/sgt_messages.def"
-#define ZV_REGISTRATION registerSgtTypes
-#include "zelvane/messages/pattern/register_types.inc"
+#include "registration/sgt/sgt_registration.h"
 
 namespace zelvane {
 
@@ -16,6 +11,8 @@ namespace {
 bool s_registered = false;
 }  // namespace
 
-int regist_SgtCommon() { return registerOnce(s_registered, {registerSgtTypes}); }
+int regist_SgtCommon() {
+    return registerOnce(s_registered, {registerSgtFirstHalf, registerSgtSecondHalf});
+}
 
 }  // namespace zelvane

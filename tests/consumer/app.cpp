@@ -3,7 +3,7 @@
 
 #include <iostream>
 
-#include "zelvane/connect.h"
+#include <zelvane/connect.h>
 
 int main() {
     zelvane::regist_HGTCommon();
