@@ -174,19 +174,31 @@ std::vector<std::string> edgeDocuments() {
     return docs;
 }
 
-// The hand validator must judge peer bytes as the library does: the edge
+// The hand validator must judge peer bytes as the library does, and so must
+// createFromBytes, which reads them for the type in the form: the edge
 // documents, a sample document, every prefix of it cut inside an element, and
-// every byte of it set to each of a few telling values; each accepted by both
-// or refused by both.
-std::string sameVerdicts(const bson::BSONObj& doc) {
+// every byte of it set to each of a few telling values; each accepted by all
+// three or refused by all three.
+std::string sameVerdicts(const bson::BSONObj& doc, int structId, DocumentForm form) {
     const std::string original(doc.objdata(), static_cast<std::size_t>(doc.objsize()));
-    const auto verdicts = [](const std::string& bytes, std::string& detail) {
+    const auto verdicts = [structId, form](const std::string& bytes, std::string& detail) {
         bool library = true;
         try {
             zelvane::validateDocument(bytes.data(), bytes.size());
         } catch (const bson::assertion& e) {
             library = false;
             detail = e.what();
+        }
+        bool read = true;
+        try {
+            TypeManager::instance()->createFromBytes(structId, bytes.data(), bytes.size(), form);
+        } catch (const bson::assertion&) {
+            read = false;
+        }
+        if (read != library) {
+            detail = read ? "createFromBytes accepts (validator: " + detail + ")"
+                          : "createFromBytes refuses what the validator accepts";
+            return false;
         }
         std::string handError;
         const bool hand = zvbench::validateBytes(bytes.data(), bytes.size(), &handError);
@@ -281,8 +293,15 @@ std::string prepare(Workload<Msg, Plain>& w, const char* label, int structId) {
                 return compact ? "libbson compact read differs" : "libbson named read differs";
             }
         }
-        const std::string strictness = sameVerdicts(doc);
+        const DocumentForm f = compact ? DocumentForm::Compact : DocumentForm::Named;
+        const std::string strictness = sameVerdicts(doc, structId, f);
         if (!strictness.empty()) return strictness;
+        const boost::shared_ptr<IData> fromBytes = TypeManager::instance()->createFromBytes(
+            structId, doc.objdata(), static_cast<std::size_t>(doc.objsize()), f);
+        if (!fromBytes || !zelvane::samples::sameContent(*fromBytes, *w.message)) {
+            return compact ? "createFromBytes reads the compact form otherwise"
+                           : "createFromBytes reads the named form otherwise";
+        }
     }
     // A message at its defaults: the compact form leaves out every member.
     {

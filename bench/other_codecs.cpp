@@ -77,50 +77,56 @@ int toInt(double v) {
 template <class T>
 void readDocument(const bson_iter_t& document, bool compact, T& m);
 
+// An element as the readers take it: bson_iter_t is over-aligned, and a
+// pointer to it passes through the member jump without a copy.
+struct Element {
+    const bson_iter_t* it;
+};
+
 struct BsonReader {
     bool compact;
 
-    void operator()(const bson_iter_t& it, bool& v) {
-        v = bson_iter_type(&it) == BSON_TYPE_BOOL && bson_iter_bool(&it);
+    void operator()(Element e, bool& v) {
+        v = bson_iter_type(e.it) == BSON_TYPE_BOOL && bson_iter_bool(e.it);
     }
-    void operator()(const bson_iter_t& it, int& v) {
-        switch (bson_iter_type(&it)) {
-            case BSON_TYPE_INT32: v = bson_iter_int32(&it); break;
-            case BSON_TYPE_DOUBLE: v = toInt(bson_iter_double(&it)); break;
+    void operator()(Element e, int& v) {
+        switch (bson_iter_type(e.it)) {
+            case BSON_TYPE_INT32: v = bson_iter_int32(e.it); break;
+            case BSON_TYPE_DOUBLE: v = toInt(bson_iter_double(e.it)); break;
             case BSON_TYPE_INT64:
-                v = static_cast<int>(static_cast<std::uint32_t>(bson_iter_int64(&it)));
+                v = static_cast<int>(static_cast<std::uint32_t>(bson_iter_int64(e.it)));
                 break;
             default: v = 0; break;
         }
     }
-    void operator()(const bson_iter_t& it, double& v) {
-        switch (bson_iter_type(&it)) {
-            case BSON_TYPE_DOUBLE: v = bson_iter_double(&it); break;
-            case BSON_TYPE_INT32: v = bson_iter_int32(&it); break;
-            case BSON_TYPE_INT64: v = static_cast<double>(bson_iter_int64(&it)); break;
+    void operator()(Element e, double& v) {
+        switch (bson_iter_type(e.it)) {
+            case BSON_TYPE_DOUBLE: v = bson_iter_double(e.it); break;
+            case BSON_TYPE_INT32: v = bson_iter_int32(e.it); break;
+            case BSON_TYPE_INT64: v = static_cast<double>(bson_iter_int64(e.it)); break;
             default: v = 0.0; break;
         }
     }
     // The text up to its first NUL.
-    void operator()(const bson_iter_t& it, std::string& v) {
-        if (bson_iter_type(&it) != BSON_TYPE_UTF8) return;
+    void operator()(Element e, std::string& v) {
+        if (bson_iter_type(e.it) != BSON_TYPE_UTF8) return;
         std::uint32_t length = 0;
-        const char* text = bson_iter_utf8(&it, &length);
+        const char* text = bson_iter_utf8(e.it, &length);
         v.assign(text, strnlen(text, length));
     }
     // The record is read in full before it replaces the member; an empty
     // document under a name is no record.
-    void operator()(const bson_iter_t& it, AccountPtr& v) {
-        if (bson_iter_type(&it) != BSON_TYPE_DOCUMENT) return;
+    void operator()(Element e, AccountPtr& v) {
+        if (bson_iter_type(e.it) != BSON_TYPE_DOCUMENT) return;
         std::uint32_t length = 0;
         const std::uint8_t* data = nullptr;
-        bson_iter_document(&it, &length, &data);
+        bson_iter_document(e.it, &length, &data);
         if (!compact && length == 5) {
             v.reset();
             return;
         }
         AccountPtr record = boost::make_shared<Account>();
-        readDocument(it, compact, *record);
+        readDocument(*e.it, compact, *record);
         v.swap(record);
     }
 };
@@ -141,7 +147,7 @@ struct BsonInOrder {
             if (!Compact) onTrack = false;
             return;
         }
-        reader(it, v);
+        reader(Element{&it}, v);
         have = bson_iter_next(&it);
     }
 };
@@ -154,7 +160,7 @@ void readElements(bson_iter_t& it, T& m) {
     if (!walk.have) return;
     do {
         const int at = memberAt(m, bson_iter_key(&it), Compact);
-        if (at >= 0) readAt(m, at, it, reader);
+        if (at >= 0) readAt(m, at, Element{&it}, reader);
     } while (bson_iter_next(&it));
 }
 

@@ -245,8 +245,9 @@ void printThreads(const Collector& results, Judge& judge) {
             const double share = speedUp / control;
             // The library's rows are judged at the most threads; the hand copy shows
             // what sharing one record costs any code.
-            cells[i][1] = judged && (i == 1 || i == 2) ? judge.atLeast(share, kThreadShareGoal)
-                                                       : fixed(share, 2);
+            cells[i][1] = now == nullptr ? "-"
+                          : judged && (i == 1 || i == 2) ? judge.atLeast(share, kThreadShareGoal)
+                                                         : fixed(share, 2);
         }
         std::printf("%-8d %19s | %19s %-9s | %19s %-9s | %19s %5s\n", n, cells[0][0].c_str(),
                     cells[1][0].c_str(), cells[1][1].c_str(), cells[2][0].c_str(),

@@ -92,7 +92,7 @@ if [ -s "$out/types.tsv" ]; then
 set terminal pngcairo size 1000,640
 set output '$out/cost-by-fields.png'
 set title 'encode and decode of a full sample of every type'
-set xlabel 'fields'
+set xlabel 'fields (an account record counted with its four texts)'
 set ylabel 'ns per message'
 set key top left
 set grid
