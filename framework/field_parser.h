@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include <boost/shared_ptr.hpp>
@@ -77,6 +78,45 @@ public:
 
     static bool equalField(const Msg& a, const Msg& b) { return fieldEqual(a.*Member, b.*Member); }
     static void assignField(Msg& to, const Msg& from) { to.*Member = from.*Member; }
+
+    // The field's part of the whole-message writers: its element's size, and
+    // the element itself; in the compact form nothing while the member equals
+    // its value in `defaults`, a default-constructed message.
+    template <bool Compact>
+    static std::size_t elementBytes(const Msg& m, const Msg& defaults) {
+        if (Compact && fieldEqual(m.*Member, defaults.*Member)) return 0;
+        return 2 + (Compact ? Key::length : kNameLength) + valueBytes(m.*Member, Compact);
+    }
+    template <bool Compact>
+    static char* writeElement(char* p, const Msg& m, const Msg& defaults) {
+        if (Compact && fieldEqual(m.*Member, defaults.*Member)) return p;
+        *p = typeByte(m.*Member);
+        if (Compact) {
+            std::memcpy(p + 1, Key::text, Key::length + 1);
+            return putValue(p + 2 + Key::length, m.*Member, Compact);
+        }
+        std::memcpy(p + 1, Name, kNameLength + 1);
+        return putValue(p + 2 + kNameLength, m.*Member, Compact);
+    }
+
+    // The field's part of the whole-message reader: while onTrack, reads the
+    // element at p when it carries this field's key and returns the next
+    // one. A field missing from a compact document is no disorder; any other
+    // key stops the walk.
+    template <bool Compact>
+    static const char* readInOrder(Msg& m, const char* p, const char* end, bool& onTrack) {
+        if (!onTrack) return p;
+        constexpr std::size_t size = (Compact ? Key::length : kNameLength) + 1;
+        if (p >= end || static_cast<std::size_t>(end - p) <= size ||
+            std::memcmp(p + 1, Compact ? Key::text : Name, size) != 0) {
+            if (!Compact || p >= end) onTrack = false;
+            return p;
+        }
+        const bson::BSONElement element(p, static_cast<int>(size),
+                                        bson::BSONElement::FieldNameSizeTag());
+        getElementValue<T>(element, m.*Member);
+        return p + element.size();
+    }
 
 private:
     static constexpr std::size_t kNameLength = std::char_traits<char>::length(Name);

@@ -10,6 +10,7 @@
 
 #include "zelvane/common/account_info.h"
 #include "zelvane/common/query_biz_mod.h"
+#include "zelvane/framework/field_codec.h"
 #include "zelvane/framework/field_des.h"
 #include "zelvane/framework/struct_des.h"
 #include "zelvane/framework/type_manager.h"
@@ -112,14 +113,21 @@ private:
 };
 
 // The whole-message operations of message class Msg from the parsers of its
-// fields, in field order: each field assigned and compared by its parser's
-// own rule. The list comes from dictionary rows, each of which ends with a
-// comma, so it is closed by EndOfFields.
+// fields, in field order: each field assigned, compared, written and read by
+// its parser's own rules, so that the compiler sees the straight-line code a
+// hand writer would write. The list comes from dictionary rows, each of which
+// ends with a comma, so it is closed by EndOfFields.
 struct EndOfFields {
     template <class Msg>
     static void assignField(Msg&, const Msg&) {}
     template <class Msg>
     static bool equalField(const Msg&, const Msg&) { return true; }
+    template <bool Compact, class Msg>
+    static std::size_t elementBytes(const Msg&, const Msg&) { return 0; }
+    template <bool Compact, class Msg>
+    static char* writeElement(char* p, const Msg&, const Msg&) { return p; }
+    template <bool Compact, class Msg>
+    static const char* readInOrder(Msg&, const char* p, const char*, bool&) { return p; }
 };
 
 template <class Msg, class... Parsers>
@@ -134,7 +142,47 @@ struct WholeMessage {
         const Msg& y = static_cast<const Msg&>(b);
         return (Parsers::equalField(x, y) && ...);
     }
-    static constexpr MessageOps ops = {&assign, &equal};
+
+    // What the compact form compares with, as each parser's own default.
+    static const Msg& defaults() {
+        static const Msg message;
+        return message;
+    }
+
+    // The elements of every field in one form: their size, and the elements
+    // written from p on.
+    template <bool Compact>
+    static std::size_t bytes(const Msg& m) {
+        const Msg& d = defaults();
+        return (Parsers::template elementBytes<Compact>(m, d) + ...);
+    }
+    template <bool Compact>
+    static char* write(char* p, const Msg& m) {
+        const Msg& d = defaults();
+        ((p = Parsers::template writeElement<Compact>(p, m, d)), ...);
+        return p;
+    }
+
+    // Sizes first, then one check against the reader's limit and one grow.
+    template <bool Compact>
+    static bool append(const IData& from, bson::BSONObjBuilder& builder) {
+        const Msg& m = static_cast<const Msg&>(from);
+        const std::size_t size = bytes<Compact>(m);
+        if (!roomFor(builder, size)) return false;
+        write<Compact>(builder.bb().grow(static_cast<int>(size)), m);
+        return true;
+    }
+
+    template <bool Compact>
+    static const char* fill(IData& to, const char* p, const char* end) {
+        Msg& m = static_cast<Msg&>(to);
+        bool onTrack = true;
+        ((p = Parsers::template readInOrder<Compact>(m, p, end, onTrack)), ...);
+        return p;
+    }
+
+    static constexpr MessageOps ops = {&assign,       &equal,        &append<false>,
+                                       &append<true>, &fill<false>, &fill<true>};
 };
 
 // The registration entry of a link: the first call sets the flag, then runs
