@@ -102,8 +102,10 @@ public:
     // The field's part of the whole-message reader: while onTrack, reads the
     // element at p when it carries this field's key and returns the next
     // one. A field missing from a compact document is no disorder; any other
-    // key stops the walk.
-    template <bool Compact>
+    // key stops the walk. Unless Checked (the document was checked), the
+    // element is read only when it is of the member's own type and well
+    // formed; anything else stops the walk there for the full check.
+    template <bool Compact, bool Checked>
     static const char* readInOrder(Msg& m, const char* p, const char* end, bool& onTrack) {
         if (!onTrack) return p;
         constexpr std::size_t size = (Compact ? Key::length : kNameLength) + 1;
@@ -114,6 +116,16 @@ public:
         }
         const bson::BSONElement element(p, static_cast<int>(size),
                                         bson::BSONElement::FieldNameSizeTag());
+        if (!Checked) {
+            const char* value = p + 1 + size;
+            const std::size_t bytes = checkedValueBytes(m.*Member, *p, value, end);
+            if (bytes == 0) {
+                onTrack = false;
+                return p;
+            }
+            getElementValue<T>(element, m.*Member);
+            return value + bytes;
+        }
         getElementValue<T>(element, m.*Member);
         return p + element.size();
     }

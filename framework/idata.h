@@ -79,7 +79,13 @@ protected:
     IData& operator=(const IData&) = default;
 
 private:
+    friend class TypeManager;
     void fillFrom(bson::BSONObjIterator& it);
+    // Checks and reads bytes from outside in one walk; end is the document's
+    // terminating byte, its frame already checked. Raises bson::assertion at
+    // the first malformed element, having changed only the fields before it:
+    // for a new message only.
+    void fillUnchecked(const char* data, const char* end);
     void readElement(const StructDes& desc, const bson::BSONElement& element,
                      std::size_t& cursor);
 

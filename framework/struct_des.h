@@ -38,6 +38,11 @@ struct MessageOps {
     // checked.
     const char* (*fillNamed)(IData& to, const char* p, const char* end);
     const char* (*fillCompact)(IData& to, const char* p, const char* end);
+    // The same for bytes nobody has checked: an element is read only when it
+    // is well formed and of its member's own type, and the walk stops at the
+    // first one that is not, for the full check.
+    const char* (*fillNamedUnchecked)(IData& to, const char* p, const char* end);
+    const char* (*fillCompactUnchecked)(IData& to, const char* p, const char* end);
 };
 
 // Descriptor of one message type.

@@ -192,4 +192,20 @@ void IData::fillFrom(bson::BSONObjIterator& it) {
     it = bson::BSONObjIterator(end - 4, end + 1);
 }
 
+void IData::fillUnchecked(const char* data, const char* end) {
+    const StructDes& desc = getStructDes();
+    const MessageOps* ops = desc.messageOps();
+    const char* p = data + 4;
+    if (ops != nullptr && p < end) {
+        p = (isCompactKey(p + 1) ? ops->fillCompactUnchecked : ops->fillNamedUnchecked)(*this, p,
+                                                                                         end);
+    }
+    std::size_t cursor = 0;
+    while (p < end) {
+        const char* next = checkElement(data, p, end);
+        readElement(desc, bson::BSONElement(p), cursor);
+        p = next;
+    }
+}
+
 }  // namespace zelvane

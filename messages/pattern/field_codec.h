@@ -55,6 +55,11 @@ inline char* putValue(char* p, const CAccountInfoPtr& v, bool compact) {
     return putAccountRecord(p, v, compact);
 }
 
+// An embedded record always takes the full check.
+inline std::size_t checkedValueBytes(const CAccountInfoPtr&, char, const char*, const char*) {
+    return 0;
+}
+
 inline void appendNamed(bson::BSONObjBuilder& b, mongo::StringData key, const CAccountInfoPtr& v) {
     appendAccountInfoField(b, key, v);
 }

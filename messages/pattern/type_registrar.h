@@ -126,7 +126,7 @@ struct EndOfFields {
     static std::size_t elementBytes(const Msg&, const Msg&) { return 0; }
     template <bool Compact, class Msg>
     static char* writeElement(char* p, const Msg&, const Msg&) { return p; }
-    template <bool Compact, class Msg>
+    template <bool Compact, bool Checked, class Msg>
     static const char* readInOrder(Msg&, const char* p, const char*, bool&) { return p; }
 };
 
@@ -173,16 +173,22 @@ struct WholeMessage {
         return true;
     }
 
-    template <bool Compact>
+    template <bool Compact, bool Checked>
     static const char* fill(IData& to, const char* p, const char* end) {
         Msg& m = static_cast<Msg&>(to);
         bool onTrack = true;
-        ((p = Parsers::template readInOrder<Compact>(m, p, end, onTrack)), ...);
+        ((p = Parsers::template readInOrder<Compact, Checked>(m, p, end, onTrack)), ...);
         return p;
     }
 
-    static constexpr MessageOps ops = {&assign,       &equal,        &append<false>,
-                                       &append<true>, &fill<false>, &fill<true>};
+    static constexpr MessageOps ops = {&assign,
+                                       &equal,
+                                       &append<false>,
+                                       &append<true>,
+                                       &fill<false, true>,
+                                       &fill<true, true>,
+                                       &fill<false, false>,
+                                       &fill<true, false>};
 };
 
 // The registration entry of a link: the first call sets the flag, then runs
