@@ -79,17 +79,20 @@ public:
     static bool equalField(const Msg& a, const Msg& b) { return fieldEqual(a.*Member, b.*Member); }
     static void assignField(Msg& to, const Msg& from) { to.*Member = from.*Member; }
 
-    // The field's part of the whole-message writers: its element's size, and
-    // the element itself; in the compact form nothing while the member equals
-    // its value in `defaults`, a default-constructed message.
+    // The field's part of the whole-message writers: its position, whether
+    // the member equals its value in `defaults` (a default-constructed
+    // message; the compact form leaves such a field out), its element's size
+    // and the element itself.
+    static constexpr int position = Number - 1;
+    static bool atDefault(const Msg& m, const Msg& defaults) {
+        return fieldEqual(m.*Member, defaults.*Member);
+    }
     template <bool Compact>
-    static std::size_t elementBytes(const Msg& m, const Msg& defaults) {
-        if (Compact && fieldEqual(m.*Member, defaults.*Member)) return 0;
+    static std::size_t elementBytes(const Msg& m) {
         return 2 + (Compact ? Key::length : kNameLength) + valueBytes(m.*Member, Compact);
     }
     template <bool Compact>
-    static char* writeElement(char* p, const Msg& m, const Msg& defaults) {
-        if (Compact && fieldEqual(m.*Member, defaults.*Member)) return p;
+    static char* putElement(char* p, const Msg& m) {
         *p = typeByte(m.*Member);
         if (Compact) {
             std::memcpy(p + 1, Key::text, Key::length + 1);

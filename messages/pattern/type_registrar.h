@@ -122,10 +122,13 @@ struct EndOfFields {
     static void assignField(Msg&, const Msg&) {}
     template <class Msg>
     static bool equalField(const Msg&, const Msg&) { return true; }
+    static constexpr int position = 0;
+    template <class Msg>
+    static bool atDefault(const Msg&, const Msg&) { return true; }
     template <bool Compact, class Msg>
-    static std::size_t elementBytes(const Msg&, const Msg&) { return 0; }
+    static std::size_t elementBytes(const Msg&) { return 0; }
     template <bool Compact, class Msg>
-    static char* writeElement(char* p, const Msg&, const Msg&) { return p; }
+    static char* putElement(char* p, const Msg&) { return p; }
     template <bool Compact, bool Checked, class Msg>
     static const char* readInOrder(Msg&, const char* p, const char*, bool&) { return p; }
 };
@@ -149,27 +152,54 @@ struct WholeMessage {
         return message;
     }
 
-    // The elements of every field in one form: their size, and the elements
-    // written from p on.
+    // The elements of every field in one form (in the compact form those away
+    // from their default): their size, and the elements written from p on.
     template <bool Compact>
     static std::size_t bytes(const Msg& m) {
         const Msg& d = defaults();
-        return (Parsers::template elementBytes<Compact>(m, d) + ...);
+        return ((Compact && Parsers::atDefault(m, d) ? 0
+                                                     : Parsers::template elementBytes<Compact>(m)) +
+                ...);
     }
     template <bool Compact>
     static char* write(char* p, const Msg& m) {
         const Msg& d = defaults();
-        ((p = Parsers::template writeElement<Compact>(p, m, d)), ...);
+        ((p = Compact && Parsers::atDefault(m, d) ? p : Parsers::template putElement<Compact>(p, m)),
+         ...);
         return p;
     }
 
     // Sizes first, then one check against the reader's limit and one grow.
-    template <bool Compact>
-    static bool append(const IData& from, bson::BSONObjBuilder& builder) {
+    static bool appendNamed(const IData& from, bson::BSONObjBuilder& builder) {
         const Msg& m = static_cast<const Msg&>(from);
-        const std::size_t size = bytes<Compact>(m);
+        const std::size_t size = bytes<false>(m);
         if (!roomFor(builder, size)) return false;
-        write<Compact>(builder.bb().grow(static_cast<int>(size)), m);
+        write<false>(builder.bb().grow(static_cast<int>(size)), m);
+        return true;
+    }
+    // The same; each field is compared with its default once, its answer kept
+    // as a bit for the writing.
+    static bool appendCompact(const IData& from, bson::BSONObjBuilder& builder) {
+        const Msg& m = static_cast<const Msg&>(from);
+        if constexpr (sizeof...(Parsers) > 65) {
+            const std::size_t size = bytes<true>(m);
+            if (!roomFor(builder, size)) return false;
+            write<true>(builder.bb().grow(static_cast<int>(size)), m);
+        } else {
+            const Msg& d = defaults();
+            std::uint64_t changed = 0;
+            std::size_t size = 0;
+            ((Parsers::atDefault(m, d)
+                  ? void()
+                  : (changed |= std::uint64_t{1} << Parsers::position,
+                     size += Parsers::template elementBytes<true>(m), void())),
+             ...);
+            if (!roomFor(builder, size)) return false;
+            char* p = builder.bb().grow(static_cast<int>(size));
+            ((p = (changed >> Parsers::position & 1) != 0 ? Parsers::template putElement<true>(p, m)
+                                                          : p),
+             ...);
+        }
         return true;
     }
 
@@ -183,8 +213,8 @@ struct WholeMessage {
 
     static constexpr MessageOps ops = {&assign,
                                        &equal,
-                                       &append<false>,
-                                       &append<true>,
+                                       &appendNamed,
+                                       &appendCompact,
                                        &fill<false, true>,
                                        &fill<true, true>,
                                        &fill<false, false>,
