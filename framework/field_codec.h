@@ -161,29 +161,22 @@ inline char* putValue(char* p, const std::string& v, bool) {
     return p + 4 + v.size() + 1;
 }
 
-// For bytes not yet checked: the size of the value at v when the element is
-// of the member's own BSON type and its value is well formed before end (the
-// document's terminating byte); 0 for anything else, which the caller leaves
-// to the full check of one element.
-inline std::size_t checkedValueBytes(bool, char type, const char* v, const char* end) {
-    return type == mongo::Bool && end - v >= 1 ? 1 : 0;
-}
-inline std::size_t checkedValueBytes(int, char type, const char* v, const char* end) {
-    return type == mongo::NumberInt && end - v >= 4 ? 4 : 0;
-}
-inline std::size_t checkedValueBytes(long long, char type, const char* v, const char* end) {
-    return type == mongo::NumberLong && end - v >= 8 ? 8 : 0;
-}
-inline std::size_t checkedValueBytes(double, char type, const char* v, const char* end) {
-    return type == mongo::NumberDouble && end - v >= 8 ? 8 : 0;
-}
-inline std::size_t checkedValueBytes(const std::string&, char type, const char* v,
-                                     const char* end) {
-    if (type != mongo::String || end - v < 5) return 0;
-    const int length = mongo::ConstDataView(v).readLE<int>();
-    if (length < 1 || length > end - v - 4 || v[4 + length - 1] != '\0') return 0;
-    return 4 + static_cast<std::size_t>(length);
-}
+// For bytes not yet checked: reads the element at p, whose key of keySize
+// bytes (with its NUL) is known, into target when it is of the member's own
+// BSON type and its value is well formed before end (the document's
+// terminating byte), and returns the next element; returns null, with
+// target unchanged, for anything else, which the caller leaves to the full
+// check of one element. Out of line: one copy per member type.
+ZV_FRAMEWORK_API const char* readInPlace(const char* p, std::size_t keySize, const char* end,
+                                         bool& target);
+ZV_FRAMEWORK_API const char* readInPlace(const char* p, std::size_t keySize, const char* end,
+                                         int& target);
+ZV_FRAMEWORK_API const char* readInPlace(const char* p, std::size_t keySize, const char* end,
+                                         long long& target);
+ZV_FRAMEWORK_API const char* readInPlace(const char* p, std::size_t keySize, const char* end,
+                                         double& target);
+ZV_FRAMEWORK_API const char* readInPlace(const char* p, std::size_t keySize, const char* end,
+                                         std::string& target);
 
 // Field equality: exact for numbers, flags and texts; shared records by
 // identity, never by content.

@@ -26,6 +26,15 @@ struct CompactKey {
         length == 3 ? static_cast<char>('0' + Position % 10) : '\0', '\0'};
 };
 
+// One default-constructed message per class, made on first use: the
+// defaults of its fields for the parsers and for the compact form. Kept out
+// of line, so that its guarded construction is there once per class.
+template <class Msg>
+__attribute__((noinline)) const Msg& defaultMessage() {
+    static const Msg message;
+    return message;
+}
+
 // The one field-parser class template. Each field's parser class
 // is an instance of it: the
 // message class, the member, its type, its field number and its name come in
@@ -46,7 +55,7 @@ public:
     static T Msg::*member() { return Member; }
     static const char* name() { return Name; }
 
-    FieldParser() : m_default(Msg().*Member) {}
+    FieldParser() : m_default(defaultMessage<Msg>().*Member) {}
 
     // A new parser, owned from the start by a shared pointer made from its own
     // class, so that it is deleted as what it is.
@@ -103,12 +112,12 @@ public:
     }
 
     // The field's part of the whole-message reader: while onTrack, reads the
-    // element at p when it carries this field's key and returns the next
-    // one. A field missing from a compact document is no disorder; any other
-    // key stops the walk. Unless Checked (the document was checked), the
-    // element is read only when it is of the member's own type and well
-    // formed; anything else stops the walk there for the full check.
-    template <bool Compact, bool Checked>
+    // element at p when it carries this field's key, is of the member's own
+    // type and is well formed before end, and returns the next one. A field
+    // missing from a compact document is no disorder; anything else stops the
+    // walk there, for the element-by-element path and its full check. So the
+    // bytes need not have been checked.
+    template <bool Compact>
     static const char* readInOrder(Msg& m, const char* p, const char* end, bool& onTrack) {
         if (!onTrack) return p;
         constexpr std::size_t size = (Compact ? Key::length : kNameLength) + 1;
@@ -117,20 +126,9 @@ public:
             if (!Compact || p >= end) onTrack = false;
             return p;
         }
-        const bson::BSONElement element(p, static_cast<int>(size),
-                                        bson::BSONElement::FieldNameSizeTag());
-        if (!Checked) {
-            const char* value = p + 1 + size;
-            const std::size_t bytes = checkedValueBytes(m.*Member, *p, value, end);
-            if (bytes == 0) {
-                onTrack = false;
-                return p;
-            }
-            getElementValue<T>(element, m.*Member);
-            return value + bytes;
-        }
-        getElementValue<T>(element, m.*Member);
-        return p + element.size();
+        const char* next = readInPlace(p, size, end, m.*Member);
+        if (next == nullptr) onTrack = false;
+        return next == nullptr ? p : next;
     }
 
 private:

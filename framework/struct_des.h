@@ -33,16 +33,12 @@ struct MessageOps {
     bool (*appendNamed)(const IData& from, bson::BSONObjBuilder& builder);
     bool (*appendCompact)(const IData& from, bson::BSONObjBuilder& builder);
     // Reads the elements from p on while they come in field order under the
-    // keys of the named or the compact form, and returns the first element
-    // it did not read. end is the terminating byte of a document already
-    // checked.
+    // keys of the named or the compact form, each of its member's own type
+    // and well formed before end (the document's terminating byte), and
+    // returns the first element it did not read. The bytes need not have
+    // been checked: whatever it does not read takes the full check.
     const char* (*fillNamed)(IData& to, const char* p, const char* end);
     const char* (*fillCompact)(IData& to, const char* p, const char* end);
-    // The same for bytes nobody has checked: an element is read only when it
-    // is well formed and of its member's own type, and the walk stops at the
-    // first one that is not, for the full check.
-    const char* (*fillNamedUnchecked)(IData& to, const char* p, const char* end);
-    const char* (*fillCompactUnchecked)(IData& to, const char* p, const char* end);
 };
 
 // Descriptor of one message type.

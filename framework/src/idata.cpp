@@ -197,8 +197,7 @@ void IData::fillUnchecked(const char* data, const char* end) {
     const MessageOps* ops = desc.messageOps();
     const char* p = data + 4;
     if (ops != nullptr && p < end) {
-        p = (isCompactKey(p + 1) ? ops->fillCompactUnchecked : ops->fillNamedUnchecked)(*this, p,
-                                                                                         end);
+        p = (isCompactKey(p + 1) ? ops->fillCompact : ops->fillNamed)(*this, p, end);
     }
     std::size_t cursor = 0;
     while (p < end) {

@@ -55,9 +55,16 @@ inline char* putValue(char* p, const CAccountInfoPtr& v, bool compact) {
     return putAccountRecord(p, v, compact);
 }
 
+inline const char* readInPlace(const char* p, std::size_t keySize, const char* end,
+                               EQueryBizMod& target) {
+    int value = static_cast<int>(target);
+    const char* next = readInPlace(p, keySize, end, value);
+    target = static_cast<EQueryBizMod>(value);
+    return next;
+}
 // An embedded record always takes the full check.
-inline std::size_t checkedValueBytes(const CAccountInfoPtr&, char, const char*, const char*) {
-    return 0;
+inline const char* readInPlace(const char*, std::size_t, const char*, CAccountInfoPtr&) {
+    return nullptr;
 }
 
 inline void appendNamed(bson::BSONObjBuilder& b, mongo::StringData key, const CAccountInfoPtr& v) {

@@ -12,6 +12,7 @@
 #include "zelvane/common/query_biz_mod.h"
 #include "zelvane/framework/field_codec.h"
 #include "zelvane/framework/field_des.h"
+#include "zelvane/framework/field_parser.h"
 #include "zelvane/framework/struct_des.h"
 #include "zelvane/framework/type_manager.h"
 #include "zelvane/messages/pattern/dictionary_values.h"
@@ -129,7 +130,7 @@ struct EndOfFields {
     static std::size_t elementBytes(const Msg&) { return 0; }
     template <bool Compact, class Msg>
     static char* putElement(char* p, const Msg&) { return p; }
-    template <bool Compact, bool Checked, class Msg>
+    template <bool Compact, class Msg>
     static const char* readInOrder(Msg&, const char* p, const char*, bool&) { return p; }
 };
 
@@ -146,11 +147,8 @@ struct WholeMessage {
         return (Parsers::equalField(x, y) && ...);
     }
 
-    // What the compact form compares with, as each parser's own default.
-    static const Msg& defaults() {
-        static const Msg message;
-        return message;
-    }
+    // What the compact form compares with, as each parser does.
+    static const Msg& defaults() { return defaultMessage<Msg>(); }
 
     // The elements of every field in one form (in the compact form those away
     // from their default): their size, and the elements written from p on.
@@ -203,11 +201,11 @@ struct WholeMessage {
         return true;
     }
 
-    template <bool Compact, bool Checked>
+    template <bool Compact>
     static const char* fill(IData& to, const char* p, const char* end) {
         Msg& m = static_cast<Msg&>(to);
         bool onTrack = true;
-        ((p = Parsers::template readInOrder<Compact, Checked>(m, p, end, onTrack)), ...);
+        ((p = Parsers::template readInOrder<Compact>(m, p, end, onTrack)), ...);
         return p;
     }
 
@@ -215,10 +213,8 @@ struct WholeMessage {
                                        &equal,
                                        &appendNamed,
                                        &appendCompact,
-                                       &fill<false, true>,
-                                       &fill<true, true>,
-                                       &fill<false, false>,
-                                       &fill<true, false>};
+                                       &fill<false>,
+                                       &fill<true>};
 };
 
 // The registration entry of a link: the first call sets the flag, then runs
