@@ -88,11 +88,9 @@ public:
     static bool equalField(const Msg& a, const Msg& b) { return fieldEqual(a.*Member, b.*Member); }
     static void assignField(Msg& to, const Msg& from) { to.*Member = from.*Member; }
 
-    // The field's part of the whole-message writers: its position, whether
-    // the member equals its value in `defaults` (a default-constructed
+    // The field's part of the whole-message writers: whether the member equals its value in `defaults` (a default-constructed
     // message; the compact form leaves such a field out), its element's size
     // and the element itself.
-    static constexpr int position = Number - 1;
     static bool atDefault(const Msg& m, const Msg& defaults) {
         return fieldEqual(m.*Member, defaults.*Member);
     }

@@ -123,7 +123,6 @@ struct EndOfFields {
     static void assignField(Msg&, const Msg&) {}
     template <class Msg>
     static bool equalField(const Msg&, const Msg&) { return true; }
-    static constexpr int position = 0;
     template <class Msg>
     static bool atDefault(const Msg&, const Msg&) { return true; }
     template <bool Compact, class Msg>
@@ -168,36 +167,14 @@ struct WholeMessage {
     }
 
     // Sizes first, then one check against the reader's limit and one grow.
-    static bool appendNamed(const IData& from, bson::BSONObjBuilder& builder) {
+    // Comparing each field with its default again while writing costs less
+    // than keeping the answers.
+    template <bool Compact>
+    static bool append(const IData& from, bson::BSONObjBuilder& builder) {
         const Msg& m = static_cast<const Msg&>(from);
-        const std::size_t size = bytes<false>(m);
+        const std::size_t size = bytes<Compact>(m);
         if (!roomFor(builder, size)) return false;
-        write<false>(builder.bb().grow(static_cast<int>(size)), m);
-        return true;
-    }
-    // The same; each field is compared with its default once, its answer kept
-    // as a bit for the writing.
-    static bool appendCompact(const IData& from, bson::BSONObjBuilder& builder) {
-        const Msg& m = static_cast<const Msg&>(from);
-        if constexpr (sizeof...(Parsers) > 65) {
-            const std::size_t size = bytes<true>(m);
-            if (!roomFor(builder, size)) return false;
-            write<true>(builder.bb().grow(static_cast<int>(size)), m);
-        } else {
-            const Msg& d = defaults();
-            std::uint64_t changed = 0;
-            std::size_t size = 0;
-            ((Parsers::atDefault(m, d)
-                  ? void()
-                  : (changed |= std::uint64_t{1} << Parsers::position,
-                     size += Parsers::template elementBytes<true>(m), void())),
-             ...);
-            if (!roomFor(builder, size)) return false;
-            char* p = builder.bb().grow(static_cast<int>(size));
-            ((p = (changed >> Parsers::position & 1) != 0 ? Parsers::template putElement<true>(p, m)
-                                                          : p),
-             ...);
-        }
+        write<Compact>(builder.bb().grow(static_cast<int>(size)), m);
         return true;
     }
 
@@ -211,8 +188,8 @@ struct WholeMessage {
 
     static constexpr MessageOps ops = {&assign,
                                        &equal,
-                                       &appendNamed,
-                                       &appendCompact,
+                                       &append<false>,
+                                       &append<true>,
                                        &fill<false>,
                                        &fill<true>};
 };
