@@ -7,6 +7,7 @@
 #include "zelvane/framework/field_parser.h"
 #include "zelvane/framework/type_creator.h"
 #include "zelvane/framework/type_manager.h"
+#include "zelvane/framework/whole_message.h"
 #include "zelvane/gbk_account_descriptions.h"
 
 namespace zelvane {
@@ -49,26 +50,13 @@ const int kStructId = 504;
 #include "zelvane/common/account_info.def"
 #undef ZV_ACCOUNT_FIELD
 
-// Whole-record assignment and comparison, by the parsers' own rules.
-void assignRecord(IData& to, const IData& from) {
-    CAccountInfo& t = static_cast<CAccountInfo&>(to);
-    const CAccountInfo& f = static_cast<const CAccountInfo&>(from);
-#define ZV_ACCOUNT_FIELD(FieldId, Name, Desc) account_##Name::assignField(t, f);
+// Whole-record operations, by the parsers' own rules.
+typedef WholeMessage<CAccountInfo,
+#define ZV_ACCOUNT_FIELD(FieldId, Name, Desc) account_##Name,
 #include "zelvane/common/account_info.def"
 #undef ZV_ACCOUNT_FIELD
-}
-
-bool equalRecord(const IData& a, const IData& b) {
-    const CAccountInfo& x = static_cast<const CAccountInfo&>(a);
-    const CAccountInfo& y = static_cast<const CAccountInfo&>(b);
-    return true
-#define ZV_ACCOUNT_FIELD(FieldId, Name, Desc) &&account_##Name::equalField(x, y)
-#include "zelvane/common/account_info.def"
-#undef ZV_ACCOUNT_FIELD
-        ;
-}
-
-const MessageOps kRecordOps = {&assignRecord, &equalRecord};
+                     EndOfFields>
+    RecordWhole;
 
 // The record is not standard-layout, so offsetof does not apply: offsets are
 // measured on a real object.
@@ -91,7 +79,7 @@ void registerAccountRecord() {
 #include "zelvane/common/account_info.def"
 #undef ZV_ACCOUNT_FIELD
     // The descriptor is set before the type manager learns of the type.
-    const StructDes desc(kStructId, -1, "CAccountInfo", fields, &kRecordOps);
+    const StructDes desc(kStructId, -1, "CAccountInfo", fields, &RecordWhole::ops);
     CAccountInfo::s_desc = desc;
     TypeManager::instance()->registerType(
         desc, boost::shared_ptr<IDataCreator>(new TypeCreator<CAccountInfo>()));

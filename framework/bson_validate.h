@@ -20,4 +20,11 @@ const int kMaxDocumentDepth = 100;
 // be UTF-8 and a boolean byte other than 0 or 1 is accepted.
 ZV_FRAMEWORK_API void validateDocument(const char* data, std::size_t size);
 
+// The same check in parts, for a reader that walks the document once: the
+// frame (size, length prefix, terminator), which returns the terminating
+// byte, then each element at p before end, which returns the next element.
+// Offsets in messages count from data.
+ZV_FRAMEWORK_API const char* checkDocumentFrame(const char* data, std::size_t size);
+ZV_FRAMEWORK_API const char* checkElement(const char* data, const char* p, const char* end);
+
 }  // namespace zelvane

@@ -77,11 +77,12 @@ inline std::size_t documentSizeSoFar(bson::BSONObjBuilder& b) {
 // larger than the reader accepts (kMaxDocumentSize) is ever written and a
 // refused element leaves the builder as it was. Sizes are counted in size_t:
 // nothing is narrowed before it is known to fit.
-inline void ensureRoom(bson::BSONObjBuilder& b, mongo::StringData key, std::size_t elementBytes) {
+inline bool roomFor(bson::BSONObjBuilder& b, std::size_t bytes) {
     const std::size_t size = documentSizeSoFar(b);
-    if (size > kMaxDocumentSize || elementBytes > kMaxDocumentSize - size) {
-        refuseElement(b, key, elementBytes);
-    }
+    return size <= kMaxDocumentSize && bytes <= kMaxDocumentSize - size;
+}
+inline void ensureRoom(bson::BSONObjBuilder& b, mongo::StringData key, std::size_t elementBytes) {
+    if (!roomFor(b, elementBytes)) refuseElement(b, key, elementBytes);
 }
 
 // Runs write(b); when it raises, b's buffer goes back to the length it had,
@@ -121,6 +122,61 @@ template <class T>
 inline void appendCompact(bson::BSONObjBuilder& b, mongo::StringData key, const T& v) {
     appendValue(b, key, v);
 }
+
+// The whole-message writers size every element first, grow the buffer once
+// and write through a pointer: the value's size and bytes, and its type byte.
+// The form matters only to embedded records.
+inline std::size_t valueBytes(bool, bool) { return 1; }
+inline std::size_t valueBytes(int, bool) { return 4; }
+inline std::size_t valueBytes(long long, bool) { return 8; }
+inline std::size_t valueBytes(double, bool) { return 8; }
+inline std::size_t valueBytes(const std::string& v, bool) { return 4 + v.size() + 1; }
+
+inline char typeByte(bool) { return mongo::Bool; }
+inline char typeByte(int) { return mongo::NumberInt; }
+inline char typeByte(long long) { return mongo::NumberLong; }
+inline char typeByte(double) { return mongo::NumberDouble; }
+inline char typeByte(const std::string&) { return mongo::String; }
+
+inline char* putValue(char* p, bool v, bool) {
+    *p = v ? 1 : 0;
+    return p + 1;
+}
+inline char* putValue(char* p, int v, bool) {
+    mongo::DataView(p).writeLE(v);
+    return p + 4;
+}
+inline char* putValue(char* p, long long v, bool) {
+    mongo::DataView(p).writeLE(v);
+    return p + 8;
+}
+inline char* putValue(char* p, double v, bool) {
+    mongo::DataView(p).writeLE(v);
+    return p + 8;
+}
+inline char* putValue(char* p, const std::string& v, bool) {
+    mongo::DataView(p).writeLE(static_cast<int>(v.size() + 1));
+    std::memcpy(p + 4, v.data(), v.size());
+    p[4 + v.size()] = '\0';
+    return p + 4 + v.size() + 1;
+}
+
+// For bytes not yet checked: reads the element at p, whose key of keySize
+// bytes (with its NUL) is known, into target when it is of the member's own
+// BSON type and its value is well formed before end (the document's
+// terminating byte), and returns the next element; returns null, with
+// target unchanged, for anything else, which the caller leaves to the full
+// check of one element. Out of line: one copy per member type.
+ZV_FRAMEWORK_API const char* readInPlace(const char* p, std::size_t keySize, const char* end,
+                                         bool& target);
+ZV_FRAMEWORK_API const char* readInPlace(const char* p, std::size_t keySize, const char* end,
+                                         int& target);
+ZV_FRAMEWORK_API const char* readInPlace(const char* p, std::size_t keySize, const char* end,
+                                         long long& target);
+ZV_FRAMEWORK_API const char* readInPlace(const char* p, std::size_t keySize, const char* end,
+                                         double& target);
+ZV_FRAMEWORK_API const char* readInPlace(const char* p, std::size_t keySize, const char* end,
+                                         std::string& target);
 
 // Field equality: exact for numbers, flags and texts; shared records by
 // identity, never by content.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include <boost/shared_ptr.hpp>
@@ -25,6 +26,15 @@ struct CompactKey {
         length == 3 ? static_cast<char>('0' + Position % 10) : '\0', '\0'};
 };
 
+// One default-constructed message per class, made on first use: the
+// defaults of its fields for the parsers and for the compact form. Kept out
+// of line, so that its guarded construction is there once per class.
+template <class Msg>
+__attribute__((noinline)) const Msg& defaultMessage() {
+    static const Msg message;
+    return message;
+}
+
 // The one field-parser class template. Each field's parser class
 // is an instance of it: the
 // message class, the member, its type, its field number and its name come in
@@ -36,15 +46,6 @@ struct CompactKey {
 // threads at once. assignField and equalField are the field's rules for
 // assignment and comparison, shared by the parser and by the whole-message
 // operations.
-// One default-constructed message per class, shared by the parsers of its
-// fields: a temporary in each parser would build and destroy a whole message
-// in the code of every field.
-template <class Msg>
-const Msg& defaultMessage() {
-    static const Msg message;
-    return message;
-}
-
 template <class Msg, class T, T Msg::*Member, int Number, const char* Name>
 class FieldParser final : public IFieldParse {
 public:
@@ -88,6 +89,47 @@ public:
 
     static bool equalField(const Msg& a, const Msg& b) { return fieldEqual(a.*Member, b.*Member); }
     static void assignField(Msg& to, const Msg& from) { to.*Member = from.*Member; }
+
+    // The field's part of the whole-message writers: whether the member equals its value in `defaults` (a default-constructed
+    // message; the compact form leaves such a field out), its element's size
+    // and the element itself.
+    static bool atDefault(const Msg& m, const Msg& defaults) {
+        return fieldEqual(m.*Member, defaults.*Member);
+    }
+    template <bool Compact>
+    static std::size_t elementBytes(const Msg& m) {
+        return 2 + (Compact ? Key::length : kNameLength) + valueBytes(m.*Member, Compact);
+    }
+    template <bool Compact>
+    static char* putElement(char* p, const Msg& m) {
+        *p = typeByte(m.*Member);
+        if (Compact) {
+            std::memcpy(p + 1, Key::text, Key::length + 1);
+            return putValue(p + 2 + Key::length, m.*Member, Compact);
+        }
+        std::memcpy(p + 1, Name, kNameLength + 1);
+        return putValue(p + 2 + kNameLength, m.*Member, Compact);
+    }
+
+    // The field's part of the whole-message reader: while onTrack, reads the
+    // element at p when it carries this field's key, is of the member's own
+    // type and is well formed before end, and returns the next one. A field
+    // missing from a compact document is no disorder; anything else stops the
+    // walk there, for the element-by-element path and its full check. So the
+    // bytes need not have been checked.
+    template <bool Compact>
+    static const char* readInOrder(Msg& m, const char* p, const char* end, bool& onTrack) {
+        if (!onTrack) return p;
+        constexpr std::size_t size = (Compact ? Key::length : kNameLength) + 1;
+        if (p >= end || static_cast<std::size_t>(end - p) <= size ||
+            std::memcmp(p + 1, Compact ? Key::text : Name, size) != 0) {
+            if (!Compact || p >= end) onTrack = false;
+            return p;
+        }
+        const char* next = readInPlace(p, size, end, m.*Member);
+        if (next == nullptr) onTrack = false;
+        return next == nullptr ? p : next;
+    }
 
 private:
     static constexpr std::size_t kNameLength = std::char_traits<char>::length(Name);

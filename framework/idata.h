@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <map>
 #include <string>
@@ -26,8 +27,11 @@ public:
     // Inline, like the rest of the copy and the destruction of every message,
     // which the compiler writes member by member.
     IData() {}
-    // Copies the base text and nothing else of the framework's state.
-    IData(const IData& other) : m_baseText(other.m_baseText) {}
+    // Copies the base text and nothing else of the framework's state; an
+    // empty text, the usual case, costs no copy.
+    IData(const IData& other) {
+        if (!other.m_baseText.empty()) m_baseText = other.m_baseText;
+    }
     virtual ~IData() {}
 
     virtual const StructDes& getStructDes() const = 0;
@@ -75,7 +79,15 @@ protected:
     IData& operator=(const IData&) = default;
 
 private:
+    friend class TypeManager;
     void fillFrom(bson::BSONObjIterator& it);
+    // Checks and reads bytes from outside in one walk; end is the document's
+    // terminating byte, its frame already checked. Raises bson::assertion at
+    // the first malformed element, having changed only the fields before it:
+    // for a new message only.
+    void fillUnchecked(const char* data, const char* end);
+    void readElement(const StructDes& desc, const bson::BSONElement& element,
+                     std::size_t& cursor);
 
     std::string m_baseText;
 };

@@ -8,6 +8,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "zelvane/framework/bson_fwd.h"
 #include "zelvane/framework/export.h"
 #include "zelvane/framework/field_des.h"
 
@@ -20,12 +21,24 @@ namespace detail {
 struct FieldIndex;
 }
 
-// Whole-message forms of IData::assign and IData::isEqual for a descriptor
-// whose parsers are exactly those of one message class: the same result as the
-// loops over the parsers, in one call instead of one virtual call per field.
+// Whole-message forms of the field loops of IData for a descriptor whose
+// parsers are exactly those of one message class: the same results and the
+// same bytes, in one call instead of one virtual call per field.
 struct MessageOps {
     void (*assign)(IData& to, const IData& from);
     bool (*equal)(const IData& a, const IData& b);
+    // Every field in the named or the compact form, straight into the
+    // builder's buffer. False, with nothing written, when the document would
+    // grow past what the reader accepts: the field loop then says where.
+    bool (*appendNamed)(const IData& from, bson::BSONObjBuilder& builder);
+    bool (*appendCompact)(const IData& from, bson::BSONObjBuilder& builder);
+    // Reads the elements from p on while they come in field order under the
+    // keys of the named or the compact form, each of its member's own type
+    // and well formed before end (the document's terminating byte), and
+    // returns the first element it did not read. The bytes need not have
+    // been checked: whatever it does not read takes the full check.
+    const char* (*fillNamed)(IData& to, const char* p, const char* end);
+    const char* (*fillCompact)(IData& to, const char* p, const char* end);
 };
 
 // Descriptor of one message type.

@@ -7,7 +7,6 @@
 
 #include "zelvane/framework/bson.h"
 
-#include <mongo/bson/bson_validate.h>
 
 namespace zelvane {
 
@@ -79,6 +78,7 @@ private:
         return last + 1;
     }
 
+public:
     // One element in [p, end), end being the document's terminating byte.
     const char* element(const char* p, const char* end, int depth) {
         const std::size_t at = offset(p);
@@ -146,12 +146,13 @@ private:
         }
     }
 
+private:
     const char* m_base;
 };
 
 }  // namespace
 
-void validateDocument(const char* data, std::size_t size) {
+const char* checkDocumentFrame(const char* data, std::size_t size) {
     if (data == nullptr) fail(kInvalidBson, "no data", 0);
     if (size > kMaxDocumentSize) {
         std::ostringstream what;
@@ -165,10 +166,18 @@ void validateDocument(const char* data, std::size_t size) {
         what << "length prefix " << declared << " does not match the " << size << " bytes received";
         fail(kInvalidObjectSize, what.str(), 0);
     }
+    const char* end = data + size - 1;
+    if (*end != '\0') fail(kInvalidBson, "document does not end with a zero byte", size - 1);
+    return end;
+}
+
+const char* checkElement(const char* data, const char* p, const char* end) {
+    return Walker(data).element(p, end, 1);
+}
+
+void validateDocument(const char* data, std::size_t size) {
+    checkDocumentFrame(data, size);
     Walker(data).document(data, data + size, 1);
-    // Second opinion of the driver itself, which has to read this document next.
-    const mongo::Status status = mongo::validateBSON(data, size);
-    if (!status.isOK()) fail(kInvalidBson, status.reason(), 0);
 }
 
 }  // namespace zelvane

@@ -57,6 +57,44 @@ void getElementValue<std::string>(const bson::BSONElement& element, std::string&
     target.assign(text, strnlen(text, static_cast<std::size_t>(size - 1)));
 }
 
+namespace {
+
+template <class V>
+const char* readNumber(const char* p, std::size_t keySize, const char* end, char type, V& target) {
+    const char* value = p + 1 + keySize;
+    if (*p != type || end - value < static_cast<std::ptrdiff_t>(sizeof(V))) return nullptr;
+    target = mongo::ConstDataView(value).readLE<V>();
+    return value + sizeof(V);
+}
+
+}  // namespace
+
+const char* readInPlace(const char* p, std::size_t keySize, const char* end, bool& target) {
+    const char* value = p + 1 + keySize;
+    if (*p != mongo::Bool || end - value < 1) return nullptr;
+    // Any non-zero byte is true; the byte is not loaded as a bool.
+    target = *value != 0;
+    return value + 1;
+}
+const char* readInPlace(const char* p, std::size_t keySize, const char* end, int& target) {
+    return readNumber(p, keySize, end, mongo::NumberInt, target);
+}
+const char* readInPlace(const char* p, std::size_t keySize, const char* end, long long& target) {
+    return readNumber(p, keySize, end, mongo::NumberLong, target);
+}
+const char* readInPlace(const char* p, std::size_t keySize, const char* end, double& target) {
+    return readNumber(p, keySize, end, mongo::NumberDouble, target);
+}
+const char* readInPlace(const char* p, std::size_t keySize, const char* end, std::string& target) {
+    const char* value = p + 1 + keySize;
+    if (*p != mongo::String || end - value < 5) return nullptr;
+    const int size = mongo::ConstDataView(value).readLE<int>();  // with the terminating NUL
+    if (size < 1 || size > end - value - 4 || value[4 + size - 1] != '\0') return nullptr;
+    // The text ends at its first NUL.
+    target.assign(value + 4, strnlen(value + 4, static_cast<std::size_t>(size - 1)));
+    return value + 4 + size;
+}
+
 void refuseElement(bson::BSONObjBuilder& b, mongo::StringData key, std::size_t elementBytes) {
     std::ostringstream text;
     text << "cannot write element \"" << key.toString() << "\" of " << elementBytes

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 #include "zelvane/framework/bson.h"
 #include "zelvane/framework/bson_validate.h"
@@ -86,6 +87,8 @@ void IData::assign(const IData* other) {
 // to what it held before the call.
 void IData::appendElements(bson::BSONObjBuilder& builder) const {
     const StructDes& desc = getStructDes();
+    const MessageOps* ops = desc.messageOps();
+    if (ops != nullptr && ops->appendNamed(*this, builder)) return;
     const IFieldParse* const* parsers = desc.parsers();
     const std::size_t count = desc.fieldCount();
     writeOrRestore(builder, [&](bson::BSONObjBuilder& b) {
@@ -96,6 +99,8 @@ void IData::appendElements(bson::BSONObjBuilder& builder) const {
 void IData::appendElements_v2(bson::BSONObjBuilder& builder) const {
     const bool force = false;
     const StructDes& desc = getStructDes();
+    const MessageOps* ops = desc.messageOps();
+    if (ops != nullptr && ops->appendCompact(*this, builder)) return;
     const IFieldParse* const* parsers = desc.parsers();
     const std::size_t count = desc.fieldCount();
     writeOrRestore(builder, [&](bson::BSONObjBuilder& b) {
@@ -118,33 +123,87 @@ void IData::bsonValueFromObj_v2(bson::BSONObjIterator& it) { fillFrom(it); }
 
 const std::map<int, FieldDes>& IData::getFieldDes() const { return getStructDes().fields(); }
 
-// One pass over the elements. Documents written by the library come in field
-// order, so the next field is tried first; other names go through the index,
-// compact keys are parsed to a position.
-void IData::fillFrom(bson::BSONObjIterator& it) {
-    const StructDes& desc = getStructDes();
-    const std::vector<FieldDes>& fields = desc.fieldList();
-    const IFieldParse* const* parsers = desc.parsers();
+namespace {
+
+// Where an iterator stands and where its document ends. The iterator holds
+// just these two pointers; their order is checked against what it reports,
+// and anything unexpected leaves the caller on the element-by-element path.
+bool iteratorBounds(bson::BSONObjIterator& it, const char*& pos, const char*& end) {
+    static_assert(std::is_trivially_copyable<bson::BSONObjIterator>::value &&
+                      sizeof(bson::BSONObjIterator) == 2 * sizeof(const char*),
+                  "an iterator is a position and an end");
+    const char* fields[2];
+    std::memcpy(fields, &it, sizeof fields);
+    if (fields[0] != (*it).rawdata() || fields[1] < fields[0] || *fields[1] != mongo::EOO) {
+        return false;
+    }
+    pos = fields[0];
+    end = fields[1];
+    return true;
+}
+
+}  // namespace
+
+// One element: the field it names gets it; unknown keys are skipped. Named
+// keys are tried against the field after the last one read first.
+void IData::readElement(const StructDes& desc, const bson::BSONElement& element,
+                        std::size_t& cursor) {
     const std::size_t count = desc.fieldCount();
-    std::size_t cursor = 0;
-    while (it.more()) {
-        const bson::BSONElement element = it.next();
-        const char* key = element.fieldName();
-        std::size_t pos;
-        if (isCompactKey(key)) {
-            if (!parseCompactKey(key, count, pos)) continue;
+    const char* key = element.fieldName();
+    std::size_t pos;
+    if (isCompactKey(key)) {
+        if (!parseCompactKey(key, count, pos)) return;
+    } else {
+        const std::size_t length = static_cast<std::size_t>(element.fieldNameSize() - 1);
+        if (cursor < count && sameName(desc.fieldList()[cursor].fieldName(), key, length)) {
+            pos = cursor;
         } else {
-            const std::size_t length = static_cast<std::size_t>(element.fieldNameSize() - 1);
-            if (cursor < count && sameName(fields[cursor].fieldName(), key, length)) {
-                pos = cursor;
-            } else {
-                const int found = desc.indexOfName(std::string_view(key, length));
-                if (found < 0) continue;
-                pos = static_cast<std::size_t>(found);
-            }
+            const int found = desc.indexOfName(std::string_view(key, length));
+            if (found < 0) return;
+            pos = static_cast<std::size_t>(found);
         }
-        parsers[pos]->fromBson(this, element);
-        cursor = pos + 1;
+    }
+    desc.parsers()[pos]->fromBson(this, element);
+    cursor = pos + 1;
+}
+
+// One pass over the elements, in document order. Documents written by the
+// library come in field order: the class's own reader takes them as far as
+// they do, under either kind of key, and whatever follows goes element by
+// element.
+void IData::fillFrom(bson::BSONObjIterator& it) {
+    if (!it.more()) return;
+    std::size_t cursor = 0;
+    const StructDes& desc = getStructDes();
+    const MessageOps* ops = desc.messageOps();
+    const char* p;
+    const char* end;
+    if (ops == nullptr || !iteratorBounds(it, p, end)) {
+        while (it.more()) readElement(desc, it.next(), cursor);
+        return;
+    }
+    p = (isCompactKey(p + 1) ? ops->fillCompact : ops->fillNamed)(*this, p, end);
+    while (p < end) {
+        const bson::BSONElement element(p);
+        readElement(desc, element, cursor);
+        p += element.size();
+    }
+    // Done with the document, as the element-by-element walk leaves it.
+    it = bson::BSONObjIterator(end - 4, end + 1);
+}
+
+void IData::fillUnchecked(const char* data, const char* end) {
+    const StructDes& desc = getStructDes();
+    const MessageOps* ops = desc.messageOps();
+    const char* p = data + 4;
+    if (ops != nullptr && p < end) {
+        p = (isCompactKey(p + 1) ? ops->fillCompact : ops->fillNamed)(*this, p, end);
+    }
+    std::size_t cursor = 0;
+    while (p < end) {
+        const char* next = checkElement(data, p, end);
+        readElement(desc, bson::BSONElement(p), cursor);
+        p = next;
     }
 }
 

@@ -51,11 +51,15 @@ boost::shared_ptr<IData> TypeManager::createFromBson(int structId, const bson::B
 }
 
 boost::shared_ptr<IData> TypeManager::createFromBytes(int structId, const char* data,
-                                                      std::size_t size,
-                                                      DocumentForm form) const {
-    if (m_types.find(structId) == m_types.end()) return boost::shared_ptr<IData>();
-    validateDocument(data, size);
-    return createFromBson(structId, bson::BSONObj(data), form);
+                                                      std::size_t size, DocumentForm) const {
+    std::map<int, Entry>::const_iterator it = m_types.find(structId);
+    if (it == m_types.end()) return boost::shared_ptr<IData>();
+    const char* end = checkDocumentFrame(data, size);
+    // Checked while it is read: a malformed element raises before the new
+    // message reaches anyone.
+    boost::shared_ptr<IData> msg = it->second.creator->create();
+    msg->fillUnchecked(data, end);
+    return msg;
 }
 
 }  // namespace zelvane

@@ -2,6 +2,9 @@
 
 #include <boost/make_shared.hpp>
 
+#include "zelvane/messages/pattern/field_parser.h"
+#include "zelvane/messages/pattern/type_registrar.h"
+
 namespace zelvane {
 
 void readAccountInfoField(const bson::BSONElement& element, CAccountInfoPtr& target) {
@@ -49,7 +52,46 @@ void appendRecord(bson::BSONObjBuilder& b, mongo::StringData key, const CAccount
     });
 }
 
+// The record's fields as the whole-message writers of the messages around it
+// write them.
+#define ZV_ACCOUNT_FIELD(FieldId, Name, Desc)                                            \
+    constexpr char record_##Name##_name[] = #Name;                                       \
+    typedef FieldParser<CAccountInfo, std::string, &CAccountInfo::Name, FieldId % 100,   \
+                        record_##Name##_name>                                            \
+        record_##Name;
+#include "zelvane/common/account_info.def"
+#undef ZV_ACCOUNT_FIELD
+
+typedef WholeMessage<CAccountInfo,
+#define ZV_ACCOUNT_FIELD(FieldId, Name, Desc) record_##Name,
+#include "zelvane/common/account_info.def"
+#undef ZV_ACCOUNT_FIELD
+                     EndOfFields>
+    RecordFields;
+
+template <bool Compact>
+std::size_t recordBytes(const CAccountInfoPtr& account) {
+    // Length and terminator; the named form writes "no record" as an empty
+    // document, and so does the compact form.
+    if (!account) return 5;
+    return 5 + RecordFields::bytes<Compact>(*account);
+}
+
 }  // namespace
+
+std::size_t accountRecordBytes(const CAccountInfoPtr& account, bool compact) {
+    return compact ? recordBytes<true>(account) : recordBytes<false>(account);
+}
+
+char* putAccountRecord(char* p, const CAccountInfoPtr& account, bool compact) {
+    char* q = p + 4;
+    if (account) {
+        q = compact ? RecordFields::write<true>(q, *account) : RecordFields::write<false>(q, *account);
+    }
+    *q++ = '\0';
+    mongo::DataView(p).writeLE(static_cast<int>(q - p));
+    return q;
+}
 
 void appendAccountInfoField(bson::BSONObjBuilder& b, mongo::StringData key,
                             const CAccountInfoPtr& account) {

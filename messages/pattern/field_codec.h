@@ -42,6 +42,31 @@ ZV_CONNECT_API void appendAccountInfoField(bson::BSONObjBuilder& b, mongo::Strin
 ZV_CONNECT_API void appendAccountInfoFieldV2(bson::BSONObjBuilder& b, mongo::StringData key,
                                              const CAccountInfoPtr& account);
 
+// The record in the whole-message writers: the embedded document's size, and
+// the document written at p, in the given form.
+ZV_CONNECT_API std::size_t accountRecordBytes(const CAccountInfoPtr& account, bool compact);
+ZV_CONNECT_API char* putAccountRecord(char* p, const CAccountInfoPtr& account, bool compact);
+
+inline std::size_t valueBytes(const CAccountInfoPtr& v, bool compact) {
+    return accountRecordBytes(v, compact);
+}
+inline char typeByte(const CAccountInfoPtr&) { return mongo::Object; }
+inline char* putValue(char* p, const CAccountInfoPtr& v, bool compact) {
+    return putAccountRecord(p, v, compact);
+}
+
+inline const char* readInPlace(const char* p, std::size_t keySize, const char* end,
+                               EQueryBizMod& target) {
+    int value = static_cast<int>(target);
+    const char* next = readInPlace(p, keySize, end, value);
+    target = static_cast<EQueryBizMod>(value);
+    return next;
+}
+// An embedded record always takes the full check.
+inline const char* readInPlace(const char*, std::size_t, const char*, CAccountInfoPtr&) {
+    return nullptr;
+}
+
 inline void appendNamed(bson::BSONObjBuilder& b, mongo::StringData key, const CAccountInfoPtr& v) {
     appendAccountInfoField(b, key, v);
 }

@@ -22,13 +22,21 @@
     /* Member-wise and inline, as a copy written by hand would be. */                   \
     Cls(const Cls& other) = default;                                                    \
     ~Cls() override = default;                                                          \
-    /* Copies the registered fields through the framework. */                           \
+    /* The registered fields, as assign() and isEqual() take them; once the   */       \
+    /* class is registered, by its own whole-message code in one call.         */       \
     Cls& operator=(const Cls& other) {                                                  \
-        assign(&other);                                                                 \
+        const ::zelvane::MessageOps* ops = s_desc.messageOps();                         \
+        if (ops == nullptr) {                                                           \
+            assign(&other);                                                             \
+        } else if (this != &other) {                                                    \
+            ops->assign(*this, other);                                                  \
+        }                                                                               \
         return *this;                                                                   \
     }                                                                                   \
-    /* Field-wise equality through the framework. */                                    \
-    bool operator==(const Cls& other) const { return isEqual(&other); }                 \
+    bool operator==(const Cls& other) const {                                           \
+        const ::zelvane::MessageOps* ops = s_desc.messageOps();                         \
+        return ops == nullptr ? isEqual(&other) : ops->equal(*this, other);             \
+    }                                                                                   \
     const ::zelvane::StructDes& getStructDes() const override;                          \
     boost::shared_ptr<::zelvane::IData> copy() const override;                          \
     std::ostringstream& toStream(std::ostringstream& os) const override;                \

@@ -9,9 +9,12 @@
 
 #include "zelvane/common/account_info.h"
 #include "zelvane/common/query_biz_mod.h"
+#include "zelvane/framework/field_codec.h"
 #include "zelvane/framework/field_des.h"
+#include "zelvane/framework/field_parser.h"
 #include "zelvane/framework/struct_des.h"
 #include "zelvane/framework/type_manager.h"
+#include "zelvane/framework/whole_message.h"
 #include "zelvane/messages/pattern/dictionary_values.h"
 #include "zelvane/messages/pattern/type_creator.h"
 
@@ -108,32 +111,6 @@ private:
 
     // Destroyed before the field map, after the descriptor built in commit().
     const T m_sample;
-};
-
-// The whole-message operations of message class Msg from the parsers of its
-// fields, in field order: each field assigned and compared by its parser's
-// own rule. The list comes from dictionary rows, each of which ends with a
-// comma, so it is closed by EndOfFields.
-struct EndOfFields {
-    template <class Msg>
-    static void assignField(Msg&, const Msg&) {}
-    template <class Msg>
-    static bool equalField(const Msg&, const Msg&) { return true; }
-};
-
-template <class Msg, class... Parsers>
-struct WholeMessage {
-    static void assign(IData& to, const IData& from) {
-        Msg& t = static_cast<Msg&>(to);
-        const Msg& f = static_cast<const Msg&>(from);
-        (Parsers::assignField(t, f), ...);
-    }
-    static bool equal(const IData& a, const IData& b) {
-        const Msg& x = static_cast<const Msg&>(a);
-        const Msg& y = static_cast<const Msg&>(b);
-        return (Parsers::equalField(x, y) && ...);
-    }
-    static constexpr MessageOps ops = {&assign, &equal};
 };
 
 }  // namespace zelvane
