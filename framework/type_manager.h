@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
-#include <map>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -24,8 +27,9 @@ enum class DocumentForm { Named, Compact };
 
 // Registry of message types by struct id.
 //
-// Registration happens once, from one thread, before any concurrent use;
-// afterwards the registry is only read, so lookups take no lock.
+// Lookups take no lock: they read the table last published, with one acquire
+// load. Registrations are serialised and publish a new table, so a host may
+// use the types of one link while another thread still registers the other.
 class ZV_FRAMEWORK_API TypeManager {
 public:
     static TypeManager* instance();
@@ -65,7 +69,15 @@ private:
     TypeManager(const TypeManager&) = delete;
     TypeManager& operator=(const TypeManager&) = delete;
 
-    std::map<int, Entry> m_types;
+    struct Table;
+    const Entry* find(int structId) const;
+
+    std::mutex m_writing;
+    // Entries never move once registered; every table published is kept until
+    // the manager goes, since a reader may still be looking at an older one.
+    std::deque<Entry> m_entries;
+    std::vector<std::unique_ptr<const Table>> m_tables;
+    std::atomic<const Table*> m_current{nullptr};
 };
 
 }  // namespace zelvane

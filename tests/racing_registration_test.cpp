@@ -32,11 +32,17 @@ Link classesOf(bool shanghai) {
     return link;
 }
 
-// How many classes of the link hold their registered descriptor.
+// How many classes of the link hold their registered descriptor and are
+// made by the type manager, which another thread may still be filling with
+// the other link's types.
 int registeredOf(const Link& link) {
     int count = 0;
     for (const auto& type : link) {
-        if (type.first->structId() == type.second && type.first->fieldCount() > 0) ++count;
+        const boost::shared_ptr<IData> made = TypeManager::instance()->create(type.second);
+        if (type.first->structId() == type.second && type.first->fieldCount() > 0 && made &&
+            &made->getStructDes() == type.first) {
+            ++count;
+        }
     }
     return count;
 }
@@ -89,6 +95,40 @@ TEST(RacingRegistration, EveryCallReturnsWithItsLinkComplete) {
         }
     }
     EXPECT_EQ(90u, TypeManager::instance()->structIds().size());  // with the account record
+}
+
+// A host uses the types of one link while another thread registers the
+// other: lookups never see the registry half-changed.
+TEST(RacingRegistration, LookupsGoOnWhileTheOtherLinkRegisters) {
+    const Link hgt = classesOf(true);
+    const Link sgt = classesOf(false);
+    const int pairs = 4;
+    std::atomic<bool> hgtReady(false);
+    std::atomic<int> sgtDone(0);
+    std::vector<int> missing(pairs, 0), rounds(pairs, 0), seenSgt(pairs, 0);
+    std::vector<std::thread> pool;
+    for (int t = 0; t < pairs; ++t) {
+        pool.emplace_back([&, t] {
+            regist_HGTCommon();
+            hgtReady = true;
+            do {
+                missing[t] += static_cast<int>(hgt.size()) - registeredOf(hgt);
+                ++rounds[t];
+            } while (sgtDone.load() < pairs);
+        });
+        pool.emplace_back([&, t] {
+            while (!hgtReady.load()) {
+            }
+            regist_SgtCommon();
+            seenSgt[t] = registeredOf(sgt);
+            ++sgtDone;
+        });
+    }
+    for (std::thread& thread : pool) thread.join();
+    for (int t = 0; t < pairs; ++t) {
+        EXPECT_EQ(0, missing[t]) << "thread " << t << ", " << rounds[t] << " rounds";
+        EXPECT_EQ(31, seenSgt[t]) << "thread " << t;
+    }
 }
 
 }  // namespace
