@@ -45,23 +45,32 @@ struct WholeMessage {
         return (Parsers::equalField(x, y) && ...);
     }
 
-    // What the compact form compares with, as each parser does.
-    static const Msg& defaults() { return defaultMessage<Msg>(); }
+    // What the compact form compares with, as each parser does; its own copy,
+    // so that the writers reach it without a call.
+    static const Msg& defaults() {
+        static const Msg message;
+        return message;
+    }
 
     // The elements of every field in one form (in the compact form those away
     // from their default): their size, and the elements written from p on.
     template <bool Compact>
     static std::size_t bytes(const Msg& m) {
-        const Msg& d = defaults();
-        return ((Compact && Parsers::atDefault(m, d) ? 0
-                                                     : Parsers::template elementBytes<Compact>(m)) +
-                ...);
+        if constexpr (Compact) {
+            const Msg& d = defaults();
+            return ((Parsers::atDefault(m, d) ? 0 : Parsers::template elementBytes<true>(m)) + ...);
+        } else {
+            return (Parsers::template elementBytes<false>(m) + ...);
+        }
     }
     template <bool Compact>
     static char* write(char* p, const Msg& m) {
-        const Msg& d = defaults();
-        ((p = Compact && Parsers::atDefault(m, d) ? p : Parsers::template putElement<Compact>(p, m)),
-         ...);
+        if constexpr (Compact) {
+            const Msg& d = defaults();
+            ((p = Parsers::atDefault(m, d) ? p : Parsers::template putElement<true>(p, m)), ...);
+        } else {
+            ((p = Parsers::template putElement<false>(p, m)), ...);
+        }
         return p;
     }
 

@@ -43,9 +43,10 @@ ZV_CONNECT_API void appendAccountInfoFieldV2(bson::BSONObjBuilder& b, mongo::Str
                                              const CAccountInfoPtr& account);
 
 // The record in the whole-message writers: the embedded document's size, and
-// the document written at p, in the given form.
-ZV_CONNECT_API std::size_t accountRecordBytes(const CAccountInfoPtr& account, bool compact);
-ZV_CONNECT_API char* putAccountRecord(char* p, const CAccountInfoPtr& account, bool compact);
+// the document written at p, in the given form. Used inside this library
+// only, so not exported: calls to them stay direct.
+std::size_t accountRecordBytes(const CAccountInfoPtr& account, bool compact);
+char* putAccountRecord(char* p, const CAccountInfoPtr& account, bool compact);
 
 inline std::size_t valueBytes(const CAccountInfoPtr& v, bool compact) {
     return accountRecordBytes(v, compact);
