@@ -2,6 +2,8 @@
 
 #include <boost/make_shared.hpp>
 
+#include "zelvane/framework/bson_validate.h"
+
 #include "zelvane/messages/pattern/field_parser.h"
 #include "zelvane/messages/pattern/type_registrar.h"
 
@@ -26,6 +28,21 @@ void readAccountInfoField(const bson::BSONElement& element, CAccountInfoPtr& tar
     bson::BSONObjIterator it(embedded);
     record->bsonValueFromObj_v1(it);
     target.swap(record);
+}
+
+const char* readInPlace(const char* p, std::size_t, const char* end, CAccountInfoPtr& target) {
+    if (static_cast<unsigned char>(*p) != mongo::Object) return nullptr;
+    const char* next;
+    try {
+        // Counted from the element: the depth is the same as from the
+        // message, only the offsets in a message would differ, and the
+        // element-by-element path says those.
+        next = checkElement(p, p, end);
+    } catch (const bson::assertion&) {
+        return nullptr;
+    }
+    readAccountInfoField(bson::BSONElement(p), target);
+    return next;
 }
 
 namespace {

@@ -63,10 +63,11 @@ inline const char* readInPlace(const char* p, std::size_t keySize, const char* e
     target = static_cast<EQueryBizMod>(value);
     return next;
 }
-// An embedded record always takes the full check.
-inline const char* readInPlace(const char*, std::size_t, const char*, CAccountInfoPtr&) {
-    return nullptr;
-}
+// An embedded record, read in place once its element has passed the full
+// check; null, with the member unchanged, for anything the element-by-element
+// path must refuse or read.
+const char* readInPlace(const char* p, std::size_t keySize, const char* end,
+                        CAccountInfoPtr& target);
 
 inline void appendNamed(bson::BSONObjBuilder& b, mongo::StringData key, const CAccountInfoPtr& v) {
     appendAccountInfoField(b, key, v);
