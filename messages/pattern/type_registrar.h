@@ -16,7 +16,7 @@
 #include "zelvane/framework/type_manager.h"
 #include "zelvane/framework/whole_message.h"
 #include "zelvane/messages/pattern/dictionary_values.h"
-#include "zelvane/messages/pattern/type_creator.h"
+#include "zelvane/framework/type_creator.h"
 
 namespace zelvane {
 

@@ -24,8 +24,7 @@ foreach(internal
     messages/hgt/hgt_parsers.h messages/sgt/sgt_parsers.h messages/pattern/declare_parsers.inc
     messages/pattern/define_messages.inc messages/pattern/register_types.inc
     messages/pattern/message_keys.h messages/pattern/field_codec.h
-    messages/pattern/field_parser.h messages/pattern/type_registrar.h
-    messages/pattern/type_creator.h)
+    messages/pattern/field_parser.h messages/pattern/type_registrar.h)
   if(internal IN_LIST installed)
     message(FATAL_ERROR "an implementation header is installed: ${internal}")
   endif()
