@@ -10,7 +10,8 @@ bool s_registered = false;
 }  // namespace
 
 int regist_HGTCommon() {
-    return registerOnce(s_registered, {registerHGTFirstHalf, registerHGTSecondHalf});
+    return registerOnce(s_registered, {registerHGTFirstQuarter, registerHGTSecondQuarter,
+                                       registerHGTThirdQuarter, registerHGTFourthQuarter});
 }
 
 }  // namespace zelvane

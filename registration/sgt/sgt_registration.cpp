@@ -12,7 +12,8 @@ bool s_registered = false;
 }  // namespace
 
 int regist_SgtCommon() {
-    return registerOnce(s_registered, {registerSgtFirstHalf, registerSgtSecondHalf});
+    return registerOnce(s_registered, {registerSgtFirstQuarter, registerSgtSecondQuarter,
+                                       registerSgtThirdQuarter, registerSgtFourthQuarter});
 }
 
 }  // namespace zelvane

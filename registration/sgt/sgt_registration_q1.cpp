@@ -1,4 +1,4 @@
-// Registration of the Shenzhen-link message types, struct ids 19001 to 19015.
+// Registration of the Shenzhen-link message types, struct ids 19001 to 19008.
 
 #include "zelvane/messages/sgt/sgt_parsers.h"
 #include "zelvane/messages/pattern/type_registrar.h"
@@ -6,5 +6,7 @@
 #include "zelvane/gbk_descriptions.h"
 
 #define ZV_DICTIONARY "zelvane/messages/sgt/sgt_messages_first.def"
-#define ZV_REGISTRATION registerSgtFirstHalf
+#define ZV_REGISTRATION registerSgtFirstQuarter
+#define ZV_FIRST_STRUCT 19001
+#define ZV_LAST_STRUCT 19008
 #include "zelvane/messages/pattern/register_types.inc"

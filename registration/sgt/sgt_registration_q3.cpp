@@ -1,4 +1,4 @@
-// Registration of the Shenzhen-link message types, struct ids 19016 to 19031.
+// Registration of the Shenzhen-link message types, struct ids 19016 to 19023.
 
 #include "zelvane/messages/sgt/sgt_parsers.h"
 #include "zelvane/messages/pattern/type_registrar.h"
@@ -6,5 +6,7 @@
 #include "zelvane/gbk_descriptions.h"
 
 #define ZV_DICTIONARY "zelvane/messages/sgt/sgt_messages_second.def"
-#define ZV_REGISTRATION registerSgtSecondHalf
+#define ZV_REGISTRATION registerSgtThirdQuarter
+#define ZV_FIRST_STRUCT 19016
+#define ZV_LAST_STRUCT 19023
 #include "zelvane/messages/pattern/register_types.inc"

@@ -1,0 +1,12 @@
+// Registration of the Shanghai-link message types, struct ids 11344 to 11358.
+
+#include "zelvane/messages/hgt/hgt_parsers.h"
+#include "zelvane/messages/pattern/type_registrar.h"
+#include "registration/hgt/hgt_registration.h"
+#include "zelvane/gbk_descriptions.h"
+
+#define ZV_DICTIONARY "zelvane/messages/hgt/hgt_messages_second.def"
+#define ZV_REGISTRATION registerHGTFourthQuarter
+#define ZV_FIRST_STRUCT 11344
+#define ZV_LAST_STRUCT 11358
+#include "zelvane/messages/pattern/register_types.inc"

@@ -1,0 +1,12 @@
+// Registration of the Shenzhen-link message types, struct ids 19009 to 19015.
+
+#include "zelvane/messages/sgt/sgt_parsers.h"
+#include "zelvane/messages/pattern/type_registrar.h"
+#include "registration/sgt/sgt_registration.h"
+#include "zelvane/gbk_descriptions.h"
+
+#define ZV_DICTIONARY "zelvane/messages/sgt/sgt_messages_first.def"
+#define ZV_REGISTRATION registerSgtSecondQuarter
+#define ZV_FIRST_STRUCT 19009
+#define ZV_LAST_STRUCT 19015
+#include "zelvane/messages/pattern/register_types.inc"
