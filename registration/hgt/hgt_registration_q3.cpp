@@ -2,7 +2,7 @@
 
 #include "zelvane/messages/hgt/hgt_parsers.h"
 #include "zelvane/messages/pattern/type_registrar.h"
-#include "registration/hgt/hgt_registration.h"
+#include "registration/registration_units.h"
 #include "zelvane/gbk_descriptions.h"
 
 #define ZV_DICTIONARY "zelvane/messages/hgt/hgt_messages_second.def"

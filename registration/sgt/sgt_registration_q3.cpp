@@ -2,7 +2,7 @@
 
 #include "zelvane/messages/sgt/sgt_parsers.h"
 #include "zelvane/messages/pattern/type_registrar.h"
-#include "registration/sgt/sgt_registration.h"
+#include "registration/registration_units.h"
 #include "zelvane/gbk_descriptions.h"
 
 #define ZV_DICTIONARY "zelvane/messages/sgt/sgt_messages_second.def"
