@@ -4,6 +4,7 @@
 // the decoder compares each key with the one it expects next and looks a key
 // up only when the document is in another order.
 
+#include <cstdint>
 #include <cstring>
 
 #include <boost/make_shared.hpp>
@@ -129,10 +130,38 @@ struct Reader {
     }
 };
 
+// A value of its member's own BSON type, read where it lies in a checked
+// document; null for any other type, which goes through the driver's element.
+inline const char* readInPlace(char type, const char* value, bool& v) {
+    if (type != mongo::Bool) return nullptr;
+    v = *value != 0;
+    return value + 1;
+}
+inline const char* readInPlace(char type, const char* value, int& v) {
+    if (type != mongo::NumberInt) return nullptr;
+    std::memcpy(&v, value, 4);
+    return value + 4;
+}
+inline const char* readInPlace(char type, const char* value, double& v) {
+    if (type != mongo::NumberDouble) return nullptr;
+    std::memcpy(&v, value, 8);
+    return value + 8;
+}
+inline const char* readInPlace(char type, const char* value, std::string& v) {
+    if (type != mongo::String) return nullptr;
+    std::int32_t size;
+    std::memcpy(&size, value, 4);
+    // The text up to its first NUL, as the driver's reader takes it.
+    v.assign(value + 4, strnlen(value + 4, static_cast<std::size_t>(size - 1)));
+    return value + 4 + size;
+}
+inline const char* readInPlace(char, const char*, AccountPtr&) { return nullptr; }
+
 // Walks the members in order beside the elements: while the next element
 // carries the next member's key (a literal, compared in place), it is read
-// there, its key's size already known; at the first element in another place
-// the walk stops and the rest of the document is looked up key by key.
+// there, in place when it has its member's own type, else through an element
+// whose key size is known; at the first element in another place the walk
+// stops and the rest of the document is looked up key by key.
 template <bool Compact>
 struct InOrder {
     const char* p;    // the next element
@@ -149,6 +178,10 @@ struct InOrder {
             std::memcmp(key, Compact ? position : name, size) != 0) {
             // A missing compact member is not out of order: try the next one.
             if (!Compact || p >= end) onTrack = false;
+            return;
+        }
+        if (const char* next = readInPlace(*p, key + size, v)) {
+            p = next;
             return;
         }
         const bson::BSONElement e(p, static_cast<int>(size), bson::BSONElement::FieldNameSizeTag());
