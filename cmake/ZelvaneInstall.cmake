@@ -17,7 +17,7 @@ install(TARGETS zelvane_framework zelvane_common zelvane_connect
 # declarations, key and codec helpers and registration internals stay in the
 # source tree; their symbols are not exported.
 # The framework's headers are its interface, all of them.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/framework/
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/zelvane/framework/
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zelvane/framework
   FILES_MATCHING PATTERN "*.h" PATTERN "src" EXCLUDE)
 set(ZV_PUBLIC_HEADERS
@@ -25,15 +25,14 @@ set(ZV_PUBLIC_HEADERS
   messages/pattern/declare_messages.inc messages/pattern/dictionary_rows.h
   messages/pattern/dictionary_rows_end.h messages/pattern/dictionary_values.h
   messages/pattern/export.h messages/pattern/key_forms.h messages/pattern/message_class.h
-  messages/hgt/hgt_common.h messages/hgt/hgt_messages.def messages/hgt/hgt_messages_first.def
-  messages/hgt/hgt_messages_second.def
-  messages/sgt/sgt_common.h messages/sgt/sgt_messages.def messages/sgt/sgt_messages_first.def
-  messages/sgt/sgt_messages_second.def)
+  messages/links.def
+  messages/hgt/hgt_common.h messages/hgt/hgt_messages.def
+  messages/sgt/sgt_common.h messages/sgt/sgt_messages.def)
 foreach(header ${ZV_PUBLIC_HEADERS})
   get_filename_component(dir ${header} DIRECTORY)
-  install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zelvane/${dir})
+  install(FILES ${PROJECT_SOURCE_DIR}/zelvane/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zelvane/${dir})
 endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/module/connect.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zelvane)
+install(FILES ${PROJECT_SOURCE_DIR}/zelvane/connect.h ${PROJECT_SOURCE_DIR}/zelvane/version.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zelvane)
 
 # Each minor version is its own ABI (the SONAME), so a request for 1.0 takes
 # 1.0.x only.

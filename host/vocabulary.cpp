@@ -29,9 +29,7 @@ const std::vector<DictionaryEntry>& dictionaryEntries() {
 #define ZV_PUSH(Cls, StructId, Base, BaseStructId) \
     rows.push_back(DictionaryEntry{StructId, #Cls, "EmptyKey", BaseStructId});
 #include "zelvane/messages/pattern/dictionary_rows.h"
-#include "zelvane/messages/hgt/hgt_messages_first.def"
-#include "zelvane/messages/hgt/hgt_messages_second.def"
-#include "zelvane/messages/sgt/sgt_messages.def"
+#include "zelvane/messages/links.def"
 #include "zelvane/messages/pattern/dictionary_rows_end.h"
         return rows;
     }();

@@ -188,8 +188,7 @@ std::map<int, std::string (*)(const IData&)> genKeyByStructId() {
 #define ZV_MESSAGE(Cls, StructId, KeyForm) table[StructId] = &genKeyOf<Cls>;
 #define ZV_PUSH(Cls, StructId, Base, BaseStructId) table[StructId] = &genKeyOf<Cls>;
 #include "zelvane/messages/pattern/dictionary_rows.h"
-#include "zelvane/messages/hgt/hgt_messages.def"
-#include "zelvane/messages/sgt/sgt_messages.def"
+#include "zelvane/messages/links.def"
 #include "zelvane/messages/pattern/dictionary_rows_end.h"
     return table;
 }
@@ -263,8 +262,7 @@ TEST(RegisteredVocabulary, DictionaryIsInStructIdOrder) {
 #define ZV_MESSAGE(Cls, StructId, KeyForm) ids.push_back(StructId);
 #define ZV_PUSH(Cls, StructId, Base, BaseStructId) ids.push_back(StructId);
 #include "zelvane/messages/pattern/dictionary_rows.h"
-#include "zelvane/messages/hgt/hgt_messages.def"
-#include "zelvane/messages/sgt/sgt_messages.def"
+#include "zelvane/messages/links.def"
 #include "zelvane/messages/pattern/dictionary_rows_end.h"
     ASSERT_EQ(89u, ids.size());
     for (std::size_t i = 1; i < ids.size(); ++i) EXPECT_LT(ids[i - 1], ids[i]);

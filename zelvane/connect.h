@@ -1,10 +1,15 @@
 #pragma once
 // Entry points of the library, and everything a host needs with them.
 
+#if !defined(__cplusplus) || __cplusplus < 201703L
+#error "zelvane connect needs C++17 or later: compile with -std=c++17 (or use the zelvane::connect CMake target)"
+#else
+
 #include "zelvane/framework/framework.h"
 #include "zelvane/messages/hgt/hgt_common.h"
 #include "zelvane/messages/pattern/export.h"
 #include "zelvane/messages/sgt/sgt_common.h"
+#include "zelvane/version.h"
 
 struct lua_State;
 
@@ -20,3 +25,5 @@ ZV_CONNECT_API bool init_HGTCommon(lua_State* L);
 ZV_CONNECT_API bool init_SgtCommon(lua_State* L);
 
 }  // namespace zelvane
+
+#endif

@@ -1,7 +1,7 @@
 #include "zelvane/messages/pattern/register_once.h"
 #include "zelvane/messages/pattern/type_registrar.h"
 #include "zelvane/connect.h"
-#include "registration/registration_units.h"
+#include "zelvane/registration/registration_units.h"
 
 namespace zelvane {
 

@@ -8,7 +8,7 @@
 #include "zelvane/framework/type_creator.h"
 #include "zelvane/framework/type_manager.h"
 #include "zelvane/framework/whole_message.h"
-#include "zelvane/gbk_account_descriptions.h"
+#include "gbk_account_descriptions.h"
 
 namespace zelvane {
 

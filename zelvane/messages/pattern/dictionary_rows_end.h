@@ -1,5 +1,7 @@
 // Ends a dictionary: the next includer starts from clean row macros.
 
+#undef ZV_LINK
+#undef ZV_END_LINK
 #undef ZV_MESSAGE
 #undef ZV_END_MESSAGE
 #undef ZV_PUSH

@@ -2,10 +2,10 @@
 
 #include "zelvane/messages/sgt/sgt_parsers.h"
 #include "zelvane/messages/pattern/type_registrar.h"
-#include "registration/registration_units.h"
-#include "zelvane/gbk_descriptions.h"
+#include "zelvane/registration/registration_units.h"
+#include "gbk_descriptions.h"
 
-#define ZV_DICTIONARY "zelvane/messages/sgt/sgt_messages_second.def"
+#define ZV_DICTIONARY "zelvane/messages/sgt/sgt_messages.def"
 #define ZV_REGISTRATION registerSgtThirdQuarter
 #define ZV_FIRST_STRUCT 19016
 #define ZV_LAST_STRUCT 19023

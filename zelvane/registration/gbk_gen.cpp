@@ -31,8 +31,7 @@ const Row kMessageRows[] = {
 #define ZV_GBK_ROW(Cls, FieldId, Type, Name, Desc, Default, Valid, Version, Flags) {#Cls, #Name, Desc},
 #define ZV_FIELD_FULL ZV_GBK_ROW
 #include "zelvane/messages/pattern/dictionary_rows.h"
-#include "zelvane/messages/hgt/hgt_messages.def"
-#include "zelvane/messages/sgt/sgt_messages.def"
+#include "zelvane/messages/links.def"
 #include "zelvane/messages/pattern/dictionary_rows_end.h"
 #undef ZV_GBK_ROW
 };

@@ -2,8 +2,10 @@
 // expands a dictionary defines the row macros it needs, includes this file,
 // the dictionary and then dictionary_rows_end.h.
 //
-// A dictionary lists its types in struct-id order:
+// A dictionary is one link's; it lists the link's types in struct-id order:
 //
+//   ZV_LINK(Prefix)                          the link, its classes named
+//                                            Prefix...,
 //   ZV_MESSAGE(Class, StructId, KeyForm)     a message class with fields,
 //     ZV_FIELD(Class, FieldId, Type, Name, "description")
 //     ...                                    one row per member, in order,
@@ -11,6 +13,7 @@
 //   ZV_PUSH(Class, StructId, Base, BaseStructId)
 //                                            a class without fields of its
 //                                            own that carries Base's fields.
+//   ZV_END_LINK(Prefix)
 //
 // FieldId is struct id x 100 + field number; descriptions are UTF-8 here and
 // GBK once registered. KeyForm is EmptyKey, AccountKey, DeliveryKey or
@@ -24,6 +27,12 @@
 // Macros the includer leaves undefined expand to nothing, and the short row
 // forms to ZV_FIELD_FULL.
 
+#ifndef ZV_LINK
+#define ZV_LINK(Prefix)
+#endif
+#ifndef ZV_END_LINK
+#define ZV_END_LINK(Prefix)
+#endif
 #ifndef ZV_MESSAGE
 #define ZV_MESSAGE(Cls, StructId, KeyForm)
 #endif
