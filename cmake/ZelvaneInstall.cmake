@@ -12,27 +12,21 @@ install(TARGETS zelvane_framework zelvane_common zelvane_connect
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The headers a host compiles against: <zelvane/connect.h> and what it
-# includes, down to the dictionaries that the message classes expand. Parser
-# declarations, key and codec helpers and registration internals stay in the
-# source tree; their symbols are not exported.
-# The framework's headers are its interface, all of them.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/zelvane/framework/
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zelvane/framework
-  FILES_MATCHING PATTERN "*.h" PATTERN "src" EXCLUDE)
-set(ZV_PUBLIC_HEADERS
-  common/account_info.def common/account_info.h common/export.h common/query_biz_mod.h
-  messages/pattern/declare_messages.inc messages/pattern/dictionary_rows.h
-  messages/pattern/dictionary_rows_end.h messages/pattern/dictionary_values.h
-  messages/pattern/export.h messages/pattern/key_forms.h messages/pattern/message_class.h
-  messages/links.def
-  messages/hgt/hgt_common.h messages/hgt/hgt_messages.def
-  messages/sgt/sgt_common.h messages/sgt/sgt_messages.def)
-foreach(header ${ZV_PUBLIC_HEADERS})
+# The headers a host compiles against: every header of the tree but those
+# under an internal/ folder (parsers, codecs, registration, key helpers, whose
+# symbols are not exported either), with the dictionaries that the message
+# classes expand.
+file(GLOB_RECURSE zv_headers RELATIVE ${PROJECT_SOURCE_DIR}/zelvane
+  ${PROJECT_SOURCE_DIR}/zelvane/*.h ${PROJECT_SOURCE_DIR}/zelvane/*.def
+  ${PROJECT_SOURCE_DIR}/zelvane/*.inc)
+foreach(header ${zv_headers})
+  if(header MATCHES "(^|/)(internal|src)/")
+    continue()
+  endif()
   get_filename_component(dir ${header} DIRECTORY)
-  install(FILES ${PROJECT_SOURCE_DIR}/zelvane/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zelvane/${dir})
+  install(FILES ${PROJECT_SOURCE_DIR}/zelvane/${header}
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zelvane/${dir})
 endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/zelvane/connect.h ${PROJECT_SOURCE_DIR}/zelvane/version.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zelvane)
 
 # Each minor version is its own ABI (the SONAME), so a request for 1.0 takes
 # 1.0.x only.

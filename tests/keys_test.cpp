@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "test_support.h"
-#include "zelvane/messages/pattern/message_keys.h"
+#include "zelvane/messages/pattern/internal/message_keys.h"
 
 using namespace zelvane;
 

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <typeinfo>
 
-#include "zelvane/messages/hgt/hgt_parsers.h"
+#include "zelvane/messages/pattern/internal/parsers.h"
 #include "test_support.h"
 
 using namespace zelvane;

@@ -12,7 +12,7 @@
 #include <boost/make_shared.hpp>
 
 #include "test_support.h"
-#include "zelvane/framework/field_codec.h"
+#include "zelvane/codec/internal/element_writer.h"
 
 using namespace zelvane;
 

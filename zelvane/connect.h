@@ -6,23 +6,29 @@
 #else
 
 #include "zelvane/framework/framework.h"
-#include "zelvane/messages/hgt/hgt_common.h"
+#include "zelvane/messages/messages.h"
 #include "zelvane/messages/pattern/export.h"
-#include "zelvane/messages/sgt/sgt_common.h"
 #include "zelvane/version.h"
 
 struct lua_State;
 
 namespace zelvane {
 
-// Register every message type of a link with the type manager. The first call
-// registers; every call returns 0.
-ZV_CONNECT_API int regist_HGTCommon();
-ZV_CONNECT_API int regist_SgtCommon();
-
-// Lua entry points: they leave the state as they found it and return true.
-ZV_CONNECT_API bool init_HGTCommon(lua_State* L);
-ZV_CONNECT_API bool init_SgtCommon(lua_State* L);
+// For each link of links.def, named by its prefix (regist_HGTCommon,
+// init_HGTCommon; regist_SgtCommon, init_SgtCommon):
+//
+//   int regist_<Prefix>Common();
+//       Registers every message type of the link with the type manager. The
+//       first call registers; every call returns 0.
+//   bool init_<Prefix>Common(lua_State* L);
+//       The Lua entry point: it leaves the state as it found it and returns
+//       true.
+#define ZV_LINK(Prefix)                                  \
+    ZV_CONNECT_API int regist_##Prefix##Common();        \
+    ZV_CONNECT_API bool init_##Prefix##Common(lua_State* L);
+#include "zelvane/messages/pattern/dictionary_rows.h"
+#include "zelvane/messages/links.def"
+#include "zelvane/messages/pattern/dictionary_rows_end.h"
 
 }  // namespace zelvane
 

@@ -4,6 +4,6 @@
 #define ZV_CASE_TEXT(name) #name
 #define ZV_CASE_FILE(name) ZV_CASE_TEXT(name.def)
 #define ZV_DICTIONARY ZV_CASE_FILE(ZV_CASE)
-#include "zelvane/messages/pattern/check_dictionary.inc"
+#include "zelvane/messages/pattern/internal/check_dictionary.inc"
 
 int main() { return 0; }

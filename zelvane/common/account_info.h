@@ -11,8 +11,8 @@
 
 namespace zelvane {
 
-// The account a request is made for. Its descriptor is registered under
-// struct id 504 when the library is loaded.
+// The account a request is made for. Its descriptor is registered by the
+// message library when it is loaded, under the struct id of account_info.def.
 class ZV_COMMON_API CAccountInfo : public IData {
 public:
     CAccountInfo();
@@ -28,8 +28,10 @@ public:
 
     static StructDes s_desc;
 
+#define ZV_ACCOUNT_RECORD(StructId)
 #define ZV_ACCOUNT_FIELD(FieldId, Name, Desc) std::string Name;
 #include "zelvane/common/account_info.def"
+#undef ZV_ACCOUNT_RECORD
 #undef ZV_ACCOUNT_FIELD
 };
 

@@ -23,8 +23,10 @@ ZV_FRAMEWORK_API void validateDocument(const char* data, std::size_t size);
 // The same check in parts, for a reader that walks the document once: the
 // frame (size, length prefix, terminator), which returns the terminating
 // byte, then each element at p before end, which returns the next element.
-// Offsets in messages count from data.
+// An element of the outermost document is at depth 1, one of a document
+// embedded in it at depth 2, and so on. Offsets in messages count from data.
 ZV_FRAMEWORK_API const char* checkDocumentFrame(const char* data, std::size_t size);
-ZV_FRAMEWORK_API const char* checkElement(const char* data, const char* p, const char* end);
+ZV_FRAMEWORK_API const char* checkElement(const char* data, const char* p, const char* end,
+                                          int depth = 1);
 
 }  // namespace zelvane

@@ -15,6 +15,10 @@ namespace zelvane {
 class FieldDes;
 class StructDes;
 
+namespace detail {
+struct RawReader;
+}
+
 // True when a document key is a compact key (a field's position) rather than
 // a field name: a name never starts with a digit.
 inline bool isCompactKey(const char* key) { return key[0] >= '0' && key[0] <= '9'; }
@@ -80,12 +84,18 @@ protected:
 
 private:
     friend class TypeManager;
+    friend struct detail::RawReader;
     void fillFrom(bson::BSONObjIterator& it);
-    // Checks and reads bytes from outside in one walk; end is the document's
-    // terminating byte, its frame already checked. Raises bson::assertion at
-    // the first malformed element, having changed only the fields before it:
-    // for a new message only.
-    void fillUnchecked(const char* data, const char* end);
+    // The elements from p to end, the terminating byte of a document already
+    // checked.
+    void fillChecked(const char* p, const char* end);
+    // Checks and reads bytes from outside in one walk: the elements from p to
+    // end, the terminating byte of a document whose frame is checked, nested
+    // `depth` documents deep; offsets in errors count from base. Raises
+    // bson::assertion at the first malformed element, having changed only
+    // the fields before it: for a new message only.
+    void fillUnchecked(const char* base, const char* p, const char* end, int depth);
+    void fillUnchecked(const char* data, const char* end) { fillUnchecked(data, data + 4, end, 1); }
     void readElement(const StructDes& desc, const bson::BSONElement& element,
                      std::size_t& cursor);
 

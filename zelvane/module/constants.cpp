@@ -1,4 +1,4 @@
-#include "zelvane/messages/pattern/message_keys.h"
+#include "zelvane/messages/pattern/internal/message_keys.h"
 
 namespace zelvane {
 

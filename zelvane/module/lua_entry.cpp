@@ -25,7 +25,7 @@ private:
     int m_ref;
 };
 
-// Both links' Lua entry: takes and releases a reference to the globals table
+// Every link's Lua entry: takes and releases a reference to the globals table
 // and registers nothing, so the state's stack and registry end as they began.
 bool initLuaState(lua_State* L) {
     lua_pushvalue(L, LUA_GLOBALSINDEX);
@@ -36,8 +36,10 @@ bool initLuaState(lua_State* L) {
 
 }  // namespace
 
-bool init_HGTCommon(lua_State* L) { return initLuaState(L); }
-
-bool init_SgtCommon(lua_State* L) { return initLuaState(L); }
+#define ZV_LINK(Prefix) \
+    bool init_##Prefix##Common(lua_State* L) { return initLuaState(L); }
+#include "zelvane/messages/pattern/dictionary_rows.h"
+#include "zelvane/messages/links.def"
+#include "zelvane/messages/pattern/dictionary_rows_end.h"
 
 }  // namespace zelvane

@@ -37,8 +37,10 @@ const Row kMessageRows[] = {
 };
 
 const Row kAccountRows[] = {
+#define ZV_ACCOUNT_RECORD(StructId)
 #define ZV_ACCOUNT_FIELD(FieldId, Name, Desc) {"CAccountInfo", #Name, Desc},
 #include "zelvane/common/account_info.def"
+#undef ZV_ACCOUNT_RECORD
 #undef ZV_ACCOUNT_FIELD
 };
 

@@ -171,8 +171,8 @@ const char* checkDocumentFrame(const char* data, std::size_t size) {
     return end;
 }
 
-const char* checkElement(const char* data, const char* p, const char* end) {
-    return Walker(data).element(p, end, 1);
+const char* checkElement(const char* data, const char* p, const char* end, int depth) {
+    return Walker(data).element(p, end, depth);
 }
 
 void validateDocument(const char* data, std::size_t size) {

@@ -6,8 +6,8 @@
 
 #include "zelvane/framework/bson.h"
 #include "zelvane/framework/bson_validate.h"
-#include "zelvane/framework/field_codec.h"
 #include "zelvane/framework/field_parse.h"
+#include "zelvane/framework/internal/raw_documents.h"
 #include "zelvane/framework/struct_des.h"
 
 namespace zelvane {
@@ -173,38 +173,56 @@ void IData::readElement(const StructDes& desc, const bson::BSONElement& element,
 // element.
 void IData::fillFrom(bson::BSONObjIterator& it) {
     if (!it.more()) return;
-    std::size_t cursor = 0;
-    const StructDes& desc = getStructDes();
-    const MessageOps* ops = desc.messageOps();
     const char* p;
     const char* end;
-    if (ops == nullptr || !iteratorBounds(it, p, end)) {
+    if (!iteratorBounds(it, p, end)) {
+        const StructDes& desc = getStructDes();
+        std::size_t cursor = 0;
         while (it.more()) readElement(desc, it.next(), cursor);
         return;
     }
-    p = (isCompactKey(p + 1) ? ops->fillCompact : ops->fillNamed)(*this, p, end);
+    fillChecked(p, end);
+    // Done with the document, as the element-by-element walk leaves it.
+    it = bson::BSONObjIterator(end - 4, end + 1);
+}
+
+void IData::fillChecked(const char* p, const char* end) {
+    const StructDes& desc = getStructDes();
+    if (const MessageOps* ops = desc.messageOps(); ops != nullptr && p < end) {
+        p = (isCompactKey(p + 1) ? ops->fillCompact : ops->fillNamed)(*this, p, end);
+    }
+    std::size_t cursor = 0;
     while (p < end) {
         const bson::BSONElement element(p);
         readElement(desc, element, cursor);
         p += element.size();
     }
-    // Done with the document, as the element-by-element walk leaves it.
-    it = bson::BSONObjIterator(end - 4, end + 1);
 }
 
-void IData::fillUnchecked(const char* data, const char* end) {
+void IData::fillUnchecked(const char* base, const char* p, const char* end, int depth) {
     const StructDes& desc = getStructDes();
-    const MessageOps* ops = desc.messageOps();
-    const char* p = data + 4;
-    if (ops != nullptr && p < end) {
+    if (const MessageOps* ops = desc.messageOps(); ops != nullptr && p < end) {
         p = (isCompactKey(p + 1) ? ops->fillCompact : ops->fillNamed)(*this, p, end);
     }
     std::size_t cursor = 0;
     while (p < end) {
-        const char* next = checkElement(data, p, end);
+        const char* next = checkElement(base, p, end, depth);
         readElement(desc, bson::BSONElement(p), cursor);
         p = next;
     }
 }
+
+namespace detail {
+
+void RawReader::readChecked(IData& msg, const char* p, const char* end) {
+    msg.fillChecked(p, end);
+}
+
+void RawReader::readUnchecked(IData& msg, const char* base, const char* p, const char* end,
+                              int depth) {
+    msg.fillUnchecked(base, p, end, depth);
+}
+
+}  // namespace detail
 
 }  // namespace zelvane

@@ -1,7 +1,5 @@
 #pragma once
-// The Shanghai-link message classes, declared from their data dictionary.
+// The Shanghai-link message classes (HGT...), declared with every link's from
+// the links' data dictionaries.
 
-#include "zelvane/messages/pattern/message_class.h"
-
-#define ZV_DICTIONARY "zelvane/messages/hgt/hgt_messages.def"
-#include "zelvane/messages/pattern/declare_messages.inc"
+#include "zelvane/messages/messages.h"

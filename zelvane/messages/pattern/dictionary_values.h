@@ -3,35 +3,57 @@
 
 #include <cfloat>
 #include <climits>
+#include <cstddef>
 #include <string>
+
+#include <boost/shared_ptr.hpp>
 
 #include "zelvane/common/query_biz_mod.h"
 
 namespace zelvane {
 
+class CAccountInfo;
+
 // The value a default-constructed message holds in a member of type T when
-// its dictionary row names no other: the largest value of a number type, the
-// empty text, false, a null account record, query mode 1. The compact form
-// leaves out every member that still holds its default.
+// its dictionary row names no other, as a compile-time constant: the largest
+// value of a number type, the empty text, false, no account record, query
+// mode 1. The compact form leaves out every member that still holds its
+// default.
+template <class T>
+struct Unset;
+template <>
+struct Unset<bool> {
+    static constexpr bool value = false;
+};
+template <>
+struct Unset<int> {
+    static constexpr int value = INT_MAX;
+};
+template <>
+struct Unset<long long> {
+    static constexpr long long value = LLONG_MAX;
+};
+template <>
+struct Unset<double> {
+    static constexpr double value = DBL_MAX;
+};
+template <>
+struct Unset<std::string> {
+    static constexpr const char* value = "";
+};
+template <>
+struct Unset<EQueryBizMod> {
+    static constexpr EQueryBizMod value = static_cast<EQueryBizMod>(1);
+};
+template <>
+struct Unset<boost::shared_ptr<CAccountInfo>> {
+    static constexpr std::nullptr_t value = nullptr;
+};
+
+// The same value as a T.
 template <class T>
 inline T unsetValue() {
-    return T();
-}
-template <>
-inline int unsetValue<int>() {
-    return INT_MAX;
-}
-template <>
-inline long long unsetValue<long long>() {
-    return LLONG_MAX;
-}
-template <>
-inline double unsetValue<double>() {
-    return DBL_MAX;
-}
-template <>
-inline EQueryBizMod unsetValue<EQueryBizMod>() {
-    return static_cast<EQueryBizMod>(1);
+    return T(Unset<T>::value);
 }
 
 // The flag-map column of a row: empty, or the one entry {1: true}.
@@ -39,5 +61,5 @@ enum class BoolMapKind { none, one_true };
 
 }  // namespace zelvane
 
-#define ZV_UNSET(Type) ::zelvane::unsetValue<Type>()
+#define ZV_UNSET(Type) ::zelvane::Unset<Type>::value
 #define ZV_VALID_ALL "0,1,2,3,4,5,6,7,8,9"

@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <typeinfo>
 
 #include <boost/shared_ptr.hpp>
 
@@ -16,25 +17,46 @@
 #include "zelvane/messages/pattern/export.h"
 #include "zelvane/messages/pattern/key_forms.h"
 
+namespace zelvane {
+namespace detail {
+
+// The whole-message operations of class Cls, for two messages that are both
+// exactly of class Cls (one type-information comparison each) once Cls is
+// registered; otherwise null. A message of a class derived from Cls may
+// compare or assign itself differently (its own isEqual, its own descriptor),
+// so it goes the framework's way, as it did before registration.
+template <class Cls>
+inline const MessageOps* exactOps(const Cls& a, const Cls& b) {
+#if defined(__GXX_RTTI)
+    if (&typeid(a) == &typeid(Cls) && &typeid(b) == &typeid(Cls)) return Cls::s_desc.messageOps();
+#else
+    (void)a;
+    (void)b;
+#endif
+    return nullptr;
+}
+
+}  // namespace detail
+}  // namespace zelvane
+
 // Members every message class declares besides its fields and its key form.
 #define ZV_MESSAGE_INTERFACE(Cls)                                                       \
     Cls();                                                                              \
     /* Member-wise and inline, as a copy written by hand would be. */                   \
     Cls(const Cls& other) = default;                                                    \
     ~Cls() override = default;                                                          \
-    /* The registered fields, as assign() and isEqual() take them; once the   */       \
-    /* class is registered, by its own whole-message code in one call.         */       \
+    /* The registered fields, as assign() and isEqual() take them; for two    */       \
+    /* messages of exactly this class, by its own whole-message code.          */       \
     Cls& operator=(const Cls& other) {                                                  \
-        const ::zelvane::MessageOps* ops = s_desc.messageOps();                         \
-        if (ops == nullptr) {                                                           \
+        if (const ::zelvane::MessageOps* ops = ::zelvane::detail::exactOps(*this, other)) { \
+            if (this != &other) ops->assign(*this, other);                              \
+        } else {                                                                        \
             assign(&other);                                                             \
-        } else if (this != &other) {                                                    \
-            ops->assign(*this, other);                                                  \
         }                                                                               \
         return *this;                                                                   \
     }                                                                                   \
     bool operator==(const Cls& other) const {                                           \
-        const ::zelvane::MessageOps* ops = s_desc.messageOps();                         \
+        const ::zelvane::MessageOps* ops = ::zelvane::detail::exactOps(*this, other);   \
         return ops == nullptr ? isEqual(&other) : ops->equal(*this, other);             \
     }                                                                                   \
     const ::zelvane::StructDes& getStructDes() const override;                          \
@@ -51,7 +73,8 @@
     ::zelvane::StructDes Cls::s_desc;                                                   \
     Cls::Cls() = default;                                                               \
     const ::zelvane::StructDes& Cls::getStructDes() const { return s_desc; }            \
-    boost::shared_ptr<::zelvane::IData> Cls::copy() const {                             \
+    /* The members' copies inlined: a call per text costs as much as the rest. */       \
+    __attribute__((flatten)) boost::shared_ptr<::zelvane::IData> Cls::copy() const {    \
         return boost::make_shared<Cls>(*this);                                          \
     }                                                                                   \
     std::ostringstream& Cls::toLogStream(std::ostringstream& os) const {                \

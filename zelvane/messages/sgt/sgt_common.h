@@ -1,7 +1,5 @@
 #pragma once
-// The Shenzhen-link message classes, declared from their data dictionary.
+// The Shenzhen-link message classes (Sgt...), declared with every link's from
+// the links' data dictionaries.
 
-#include "zelvane/messages/pattern/message_class.h"
-
-#define ZV_DICTIONARY "zelvane/messages/sgt/sgt_messages.def"
-#include "zelvane/messages/pattern/declare_messages.inc"
+#include "zelvane/messages/messages.h"

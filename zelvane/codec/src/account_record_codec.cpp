@@ -1,0 +1,118 @@
+#include "zelvane/codec/internal/codecs/account_record_codec.h"
+
+#include <boost/make_shared.hpp>
+
+#include "zelvane/codec/internal/account_record.h"
+#include "zelvane/framework/internal/raw_documents.h"
+
+namespace zelvane {
+namespace account_record {
+
+namespace {
+
+// More than any document may hold, far from size_t's limit however many
+// fields add it.
+const std::size_t kWritesItself = std::size_t{1} << 48;
+
+// A record written in place: one of CAccountInfo's own descriptor. Any other
+// writes itself through its own descriptor.
+bool writtenInPlace(const CAccountInfo& record) {
+    return &record.getStructDes() == &CAccountInfo::s_desc;
+}
+
+template <class Form>
+std::size_t bytesOf(const CAccountInfoPtr& v) {
+    // Length and terminator: all that no record is written as.
+    if (!v) return 5;
+    if (!writtenInPlace(*v)) return kWritesItself;
+    return 5 + Fields::bytes<Form>(*v);
+}
+
+template <class Form>
+char* putRecord(char* p, const CAccountInfoPtr& v) {
+    char* q = p + 4;
+    if (v) q = Fields::write<Form>(q, *v);
+    *q++ = '\0';
+    mongo::DataView(p).writeLE(static_cast<int>(q - p));
+    return q;
+}
+
+// The record is framed by hand and its fields go through the builder of the
+// document around it, so that each is measured against that document, whose
+// holder and form the builder knows. Its size, written once the record is
+// complete, covers the length itself up to the record's terminator.
+void appendRecord(bson::BSONObjBuilder& b, mongo::StringData key, const CAccountInfoPtr& v,
+                  void (IData::*appendFields)(bson::BSONObjBuilder&) const) {
+    writeOrRestore(b, [&](bson::BSONObjBuilder& into) {
+        // Type byte, key and its NUL, length and terminator of the record.
+        ensureRoom(into, key, key.size() + 7);
+        mongo::BufBuilder& buffer = into.bb();
+        buffer.appendNum(static_cast<char>(mongo::Object));
+        buffer.appendStr(key);
+        const int start = buffer.len();
+        buffer.skip(4);
+        if (v) ((*v).*appendFields)(into);
+        // The fields were counted without the record's terminator.
+        ensureRoom(into, key, 1);
+        buffer.appendNum(static_cast<char>(mongo::EOO));
+        mongo::DataView(buffer.buf() + start).writeLE(buffer.len() - start);
+    });
+}
+
+}  // namespace
+
+std::size_t valueBytes(const CAccountInfoPtr& v, NamedForm) { return bytesOf<NamedForm>(v); }
+std::size_t valueBytes(const CAccountInfoPtr& v, CompactForm) { return bytesOf<CompactForm>(v); }
+char* put(char* p, const CAccountInfoPtr& v, NamedForm) { return putRecord<NamedForm>(p, v); }
+char* put(char* p, const CAccountInfoPtr& v, CompactForm) { return putRecord<CompactForm>(p, v); }
+
+void append(bson::BSONObjBuilder& b, mongo::StringData key, const CAccountInfoPtr& v, NamedForm) {
+    appendRecord(b, key, v, &IData::appendElements);
+}
+void append(bson::BSONObjBuilder& b, mongo::StringData key, const CAccountInfoPtr& v,
+            CompactForm) {
+    appendRecord(b, key, v, &IData::appendElements_v2);
+}
+
+const char* readOwn(const char* v, const char* end, CAccountInfoPtr& target, bool namedKey) {
+    if (end - v < 5) return nullptr;
+    const int size = mongo::ConstDataView(v).readLE<int>();
+    // The record ends before the terminator of the document around it.
+    if (size < 5 || size > end - v) return nullptr;
+    const char* last = v + size - 1;
+    if (*last != '\0') return nullptr;
+    // The named form writes "no record" as an empty document (a record, even
+    // an empty one, writes its four texts there), so read it back as no
+    // record. Under a compact key an empty document is a record whose fields
+    // are all at their defaults.
+    if (size == 5 && namedKey) {
+        target.reset();
+        return v + size;
+    }
+    // One block for the record and its count; read in full before it
+    // replaces the member. Its elements are one level below the message's.
+    CAccountInfoPtr record = boost::make_shared<CAccountInfo>();
+    try {
+        detail::RawReader::readUnchecked(*record, v, v + 4, last, 2);
+    } catch (const bson::assertion&) {
+        return nullptr;
+    }
+    target.swap(record);
+    return v + size;
+}
+
+void fromElement(const bson::BSONElement& e, CAccountInfoPtr& target) {
+    if (e.type() != mongo::Object) return;
+    const char* v = e.value();
+    const int size = mongo::ConstDataView(v).readLE<int>();
+    if (size == 5 && !isCompactKey(e.fieldName())) {
+        target.reset();
+        return;
+    }
+    CAccountInfoPtr record = boost::make_shared<CAccountInfo>();
+    detail::RawReader::readChecked(*record, v + 4, v + size - 1);
+    target.swap(record);
+}
+
+}  // namespace account_record
+}  // namespace zelvane

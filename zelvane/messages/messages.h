@@ -1,0 +1,8 @@
+#pragma once
+// The message classes of every link, declared from the links' data
+// dictionaries (links.def).
+
+#include "zelvane/messages/pattern/message_class.h"
+
+#define ZV_DICTIONARY "zelvane/messages/links.def"
+#include "zelvane/messages/pattern/declare_messages.inc"
