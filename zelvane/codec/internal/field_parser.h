@@ -62,6 +62,30 @@
 
 namespace zelvane {
 
+// An element written at p: type byte, key with its NUL, value; returns the
+// byte after it. The one writer of an element: with the field's key as a
+// constant in the whole-message writers, with the key given in the fallback.
+template <class T, class Form>
+__attribute__((always_inline)) inline char* putElementAt(char* p, const char* key, std::size_t keyLength, const T& v, Form) {
+    *p = MemberCodec<T>::elementType;
+    std::memcpy(p + 1, key, keyLength);
+    p[1 + keyLength] = '\0';
+    return MemberCodec<T>::template put<Form>(p + 2 + keyLength, v);
+}
+
+// An element appended to a builder, refused (naming it) when it does not fit.
+template <class T, class Form>
+__attribute__((noinline)) void appendElement(bson::BSONObjBuilder& builder, mongo::StringData key,
+                                             const T& v, Form) {
+    typedef MemberCodec<T> Codec;
+    if constexpr (Codec::writesItself) {
+        Codec::template append<Form>(builder, key, v);
+    } else {
+        const std::size_t bytes = 2 + key.size() + Codec::template valueBytes<Form>(v);
+        putElementAt(reserveElement(builder, key, bytes), key.rawData(), key.size(), v, Form());
+    }
+}
+
 // The parser of member Member (of type T) of message class Msg, field number
 // Number (from 1). Row holds the row's constants: the field's name and its
 // default. A parser has no state, so one serves any number of threads.
@@ -143,20 +167,13 @@ private:
 
     template <class Form>
     static char* putValueElement(char* p, const T& v) {
-        *p = Codec::elementType;
-        std::memcpy(p + 1, Key<Form>::text, Key<Form>::length + 1);
-        return Codec::template put<Form>(p + 2 + Key<Form>::length, v);
+        return putElementAt(p, Key<Form>::text, Key<Form>::length, v, Form());
     }
-    // One element into a builder, refused (naming it) when it does not fit.
+    // One element into a builder, refused (naming it) when it does not fit:
+    // the fallback, out of line once per member type and form.
     template <class Form>
     static void append(bson::BSONObjBuilder& builder, const T& v) {
-        const mongo::StringData key(Key<Form>::text, Key<Form>::length);
-        if constexpr (Codec::writesItself) {
-            Codec::template append<Form>(builder, key, v);
-        } else {
-            const std::size_t bytes = 2 + Key<Form>::length + Codec::template valueBytes<Form>(v);
-            putValueElement<Form>(reserveElement(builder, key, bytes), v);
-        }
+        appendElement(builder, mongo::StringData(Key<Form>::text, Key<Form>::length), v, Form());
     }
 
     // The framework hands a parser only messages of its own class (or of a

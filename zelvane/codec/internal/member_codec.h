@@ -15,7 +15,8 @@
 //                          after it, or null with target unchanged, for the
 //                          full check of the element to say what is wrong
 //   fromElement(e, target) any element, from a document already checked: its
-//                          own type read, the other BSON types converted
+//                          own type read, the other BSON types converted (the
+//                          fallback's: out of line, one copy per type)
 //   equal(a, b)            field equality
 //   atDefault<Row>(v)      whether v is the row's default, Row::defaultValue, a
 //                          compile-time constant: the compact form leaves such

@@ -33,7 +33,7 @@ struct MemberCodec<bool> {
         return v + 1;
     }
     // An EOO element changes nothing; any other type sets false.
-    static void fromElement(const bson::BSONElement& e, bool& target) {
+    __attribute__((noinline)) static void fromElement(const bson::BSONElement& e, bool& target) {
         switch (e.type()) {
             case mongo::EOO: return;
             case mongo::Bool: target = *e.value() != 0; return;

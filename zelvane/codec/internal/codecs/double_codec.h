@@ -35,7 +35,7 @@ struct MemberCodec<double> {
     }
     // An EOO element changes nothing; a string, boolean or any other type
     // sets zero.
-    static void fromElement(const bson::BSONElement& e, double& target) {
+    __attribute__((noinline)) static void fromElement(const bson::BSONElement& e, double& target) {
         switch (e.type()) {
             case mongo::EOO: return;
             case mongo::NumberDouble: target = e._numberDouble(); return;

@@ -36,7 +36,7 @@ struct MemberCodec<int> {
     }
     // An EOO element changes nothing; a string, boolean or any other type
     // sets zero.
-    static void fromElement(const bson::BSONElement& e, int& target) {
+    __attribute__((noinline)) static void fromElement(const bson::BSONElement& e, int& target) {
         switch (e.type()) {
             case mongo::EOO: return;
             case mongo::NumberDouble: target = fromDouble(e._numberDouble()); return;

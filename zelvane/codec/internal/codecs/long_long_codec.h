@@ -35,7 +35,7 @@ struct MemberCodec<long long> {
     }
     // An EOO element changes nothing; a string, boolean or any other type
     // sets zero.
-    static void fromElement(const bson::BSONElement& e, long long& target) {
+    __attribute__((noinline)) static void fromElement(const bson::BSONElement& e, long long& target) {
         switch (e.type()) {
             case mongo::EOO: return;
             case mongo::NumberDouble: target = fromDouble(e._numberDouble()); return;

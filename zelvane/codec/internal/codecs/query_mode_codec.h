@@ -34,7 +34,7 @@ struct MemberCodec<EQueryBizMod> {
         target = static_cast<EQueryBizMod>(value);
         return next;
     }
-    static void fromElement(const bson::BSONElement& e, EQueryBizMod& target) {
+    __attribute__((noinline)) static void fromElement(const bson::BSONElement& e, EQueryBizMod& target) {
         int value = static_cast<int>(target);
         Int::fromElement(e, value);
         target = static_cast<EQueryBizMod>(value);
