@@ -271,7 +271,7 @@ std::string byteName(unsigned char byte) {
     if (byte > 0x20 && byte < 0x7F) {
         std::snprintf(text, sizeof text, "'%c'", byte);
     } else {
-        std::snprintf(text, sizeof text, "byte 0x%02X", static_cast<unsigned>(byte));
+        std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(byte));
     }
     return text;
 }
@@ -294,8 +294,8 @@ bson::BSONObj readJsonDocument(const std::string& text) {
     // further: whatever follows the document is checked here.
     const std::size_t after = text.find_first_not_of(" \t\r\n", builder.documentEnd());
     if (after != std::string::npos) {
-        throw JsonError(byteName(static_cast<unsigned char>(text[after])) +
-                            " after the document, where only whitespace may follow",
+        throw JsonError("only whitespace may follow the document, not " +
+                            byteName(static_cast<unsigned char>(text[after])),
                         after);
     }
     return builder.document();

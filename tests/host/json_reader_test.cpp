@@ -156,10 +156,10 @@ TEST(JsonReader, RefusesMalformedTextAtTheRightByte) {
         {"{\"a\":1 /* c */}", 7, "expected '}'"},
         // after the document: the parser stops at a NUL byte, the reader does not
         {std::string("{\"a\":\"b\"}\0garbage\xff", 18), 9,
-         "byte 0x00 after the document, where only whitespace may follow"},
-        {std::string("{}\n\0", 4), 3, "byte 0x00 after the document"},
-        {std::string("{\"a\":1} \t\r\n\0 ", 13), 11, "byte 0x00 after the document"},
-        {std::string("{\"a\":{}}\0}", 10), 8, "byte 0x00 after the document"},
+         "only whitespace may follow the document, not 0x00"},
+        {std::string("{}\n\0", 4), 3, "may follow the document, not 0x00"},
+        {std::string("{\"a\":1} \t\r\n\0 ", 13), 11, "may follow the document, not 0x00"},
+        {std::string("{\"a\":{}}\0}", 10), 8, "may follow the document, not 0x00"},
         {std::string("{\"a\":1", 6) + '\0' + "}", 6, "unexpected end of input"},
         // numbers
         {"{\"a\":01}", 6, "expected '}'"},
