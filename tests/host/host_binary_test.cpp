@@ -298,75 +298,95 @@ std::vector<std::string> splitTabs(const std::string& line) {
     return cells;
 }
 
-// A document as libbson's JSON parser reads it: a second parser, apart from
-// the host's own reader.
-class LibbsonDocument {
-public:
-    explicit LibbsonDocument(const std::string& json) {
-        bson_error_t error;
-        m_doc = bson_new_from_json(reinterpret_cast<const std::uint8_t*>(json.data()),
-                                   static_cast<ssize_t>(json.size()), &error);
-        if (m_doc == nullptr) m_error = error.message;
-    }
-    ~LibbsonDocument() {
-        if (m_doc != nullptr) bson_destroy(m_doc);
-    }
-    LibbsonDocument(const LibbsonDocument&) = delete;
-    LibbsonDocument& operator=(const LibbsonDocument&) = delete;
+// A value as libbson's JSON parser reads it (a second parser, apart from the
+// host's own reader), copied out of libbson's document: its BSON type, its
+// value, and for a document or an array its members in order.
+struct Value {
+    bson_type_t type = BSON_TYPE_EOD;  // EOD: no such member, or unparsable text
+    std::string text;                  // a string, or the parser's error
+    std::int64_t integer = 0;
+    double number = 0;
+    bool boolean = false;
+    std::vector<std::pair<std::string, Value> > members;
 
-    const bson_t* doc() const { return m_doc; }
-    const std::string& error() const { return m_error; }
-    // The top level, as the container of its elements.
-    bson_iter_t top() const {
-        bson_iter_t it;
-        bson_iter_init(&it, m_doc);
-        return it;
+    const Value& operator[](const std::string& key) const {
+        static const Value missing;
+        for (const auto& m : members) {
+            if (m.first == key) return m.second;
+        }
+        return missing;
     }
-
-private:
-    bson_t* m_doc = nullptr;
-    std::string m_error;
+    std::vector<std::string> keys() const {
+        std::vector<std::string> names;
+        for (const auto& m : members) names.push_back(m.first);
+        return names;
+    }
+    std::string utf8() const { return type == BSON_TYPE_UTF8 ? text : "<not a string>"; }
+    std::int64_t int32() const { return type == BSON_TYPE_INT32 ? integer : INT64_MIN; }
+    bool operator==(const Value& other) const {
+        return type == other.type && text == other.text && integer == other.integer &&
+               number == other.number && boolean == other.boolean && members == other.members;
+    }
 };
 
-// Iterators over the elements of a document or array: `it` is an element of
-// one kind or the other (or the top level, from LibbsonDocument::top()).
-std::vector<bson_iter_t> elementsOf(bson_iter_t it, bool top = false) {
-    std::vector<bson_iter_t> elements;
-    bson_iter_t child = it;
-    if (!top && !bson_iter_recurse(&it, &child)) return elements;
-    while (bson_iter_next(&child)) elements.push_back(child);
-    return elements;
-}
-
-std::vector<std::string> keysOf(const std::vector<bson_iter_t>& elements) {
-    std::vector<std::string> keys;
-    for (const bson_iter_t& e : elements) keys.push_back(bson_iter_key(&e));
-    return keys;
-}
-
-// The element of that key; one of type EOO (0) when there is none.
-bson_iter_t member(const std::vector<bson_iter_t>& elements, const std::string& key) {
-    for (const bson_iter_t& e : elements) {
-        if (key == bson_iter_key(&e)) return e;
+std::ostream& operator<<(std::ostream& os, const Value& v) {
+    os << "type " << v.type << ' ';
+    switch (v.type) {
+        case BSON_TYPE_UTF8: return os << '"' << v.text << '"';
+        case BSON_TYPE_INT32:
+        case BSON_TYPE_INT64: return os << v.integer;
+        case BSON_TYPE_DOUBLE: return os << v.number;
+        case BSON_TYPE_BOOL: return os << v.boolean;
+        default: return os << v.members.size() << " members";
     }
-    bson_iter_t none;
-    std::memset(&none, 0, sizeof none);
-    return none;
 }
 
-bson_type_t typeOf(const bson_iter_t& e) {
-    return e.raw == nullptr ? BSON_TYPE_EOD : bson_iter_type(&e);
+void readMembers(bson_iter_t* it, Value& into);
+
+Value valueAt(bson_iter_t* it) {
+    Value v;
+    v.type = bson_iter_type(it);
+    switch (v.type) {
+        case BSON_TYPE_UTF8: {
+            std::uint32_t length = 0;
+            const char* text = bson_iter_utf8(it, &length);
+            v.text.assign(text, length);
+            break;
+        }
+        case BSON_TYPE_INT32: v.integer = bson_iter_int32(it); break;
+        case BSON_TYPE_INT64: v.integer = bson_iter_int64(it); break;
+        case BSON_TYPE_DOUBLE: v.number = bson_iter_double(it); break;
+        case BSON_TYPE_BOOL: v.boolean = bson_iter_bool(it); break;
+        case BSON_TYPE_DOCUMENT:
+        case BSON_TYPE_ARRAY: {
+            bson_iter_t child;
+            if (bson_iter_recurse(it, &child)) readMembers(&child, v);
+            break;
+        }
+        default: break;
+    }
+    return v;
 }
 
-std::string utf8Of(const bson_iter_t& e) {
-    if (typeOf(e) != BSON_TYPE_UTF8) return "<not a string>";
-    std::uint32_t length = 0;
-    const char* text = bson_iter_utf8(&e, &length);
-    return std::string(text, length);
+void readMembers(bson_iter_t* it, Value& into) {
+    while (bson_iter_next(it)) into.members.emplace_back(bson_iter_key(it), valueAt(it));
 }
 
-std::int64_t int32Of(const bson_iter_t& e) {
-    return typeOf(e) == BSON_TYPE_INT32 ? bson_iter_int32(&e) : INT64_MIN;
+// JSON text through libbson: a document, or type EOD with the error.
+Value libbsonRead(const std::string& json) {
+    Value top;
+    bson_error_t error;
+    bson_t* doc = bson_new_from_json(reinterpret_cast<const std::uint8_t*>(json.data()),
+                                     static_cast<ssize_t>(json.size()), &error);
+    if (doc == nullptr) {
+        top.text = error.message;
+        return top;
+    }
+    top.type = BSON_TYPE_DOCUMENT;
+    bson_iter_t it;
+    if (bson_iter_init(&it, doc)) readMembers(&it, top);
+    bson_destroy(doc);
+    return top;
 }
 
 // GBK bytes written as hex, converted with glibc's iconv directly.
@@ -394,38 +414,36 @@ std::string utf8OfGbkHex(const std::string& hex) {
 TEST_F(HostBinary, JsonDumpReadByLibbsonMatchesTheVocabularyTable) {
     const HostRun r = run({"--dump-json"});
     ASSERT_EQ(0, r.status) << r.err;
-    const LibbsonDocument dump(r.out);
-    ASSERT_NE(nullptr, dump.doc()) << dump.error();
-    const std::vector<bson_iter_t> top = elementsOf(dump.top(), true);
-    ASSERT_EQ((std::vector<std::string>{"libraryVersion", "types"}), keysOf(top));
-    EXPECT_EQ(ZV_VERSION_STRING, utf8Of(member(top, "libraryVersion")));
-    ASSERT_EQ(BSON_TYPE_ARRAY, typeOf(member(top, "types")));
+    const Value dump = libbsonRead(r.out);
+    ASSERT_EQ(BSON_TYPE_DOCUMENT, dump.type) << dump.text;
+    ASSERT_EQ((std::vector<std::string>{"libraryVersion", "types"}), dump.keys());
+    EXPECT_EQ(ZV_VERSION_STRING, dump["libraryVersion"].utf8());
+    ASSERT_EQ(BSON_TYPE_ARRAY, dump["types"].type);
 
     const std::vector<std::string> typeKeys{"structId", "name", "parentId", "keyForm", "fields"};
     const std::vector<std::string> fieldKeys{
         "fieldId",  "name",      "type",      "typeName", "description",
         "descriptionGbkHex", "version", "firstInt", "secondInt", "validList",
         "boolMap",  "listMap",   "offset",    "flag",     "default"};
-    std::map<std::int64_t, std::vector<bson_iter_t> > typeById;
+    std::map<std::int64_t, const Value*> typeById;
     // By struct id and field id: a trade push lists its response's fields.
-    std::map<std::pair<std::int64_t, std::int64_t>, std::vector<bson_iter_t> > fieldByIds;
+    std::map<std::pair<std::int64_t, std::int64_t>, const Value*> fieldByIds;
     std::size_t dumpedMessageFields = 0;
-    for (const bson_iter_t& t : elementsOf(member(top, "types"))) {
-        const std::vector<bson_iter_t> type = elementsOf(t);
-        ASSERT_EQ(typeKeys, keysOf(type));
-        const std::int64_t structId = int32Of(member(type, "structId"));
-        typeById[structId] = type;
-        const bool message = typeOf(member(type, "keyForm")) != BSON_TYPE_NULL;
-        for (const bson_iter_t& f : elementsOf(member(type, "fields"))) {
-            const std::vector<bson_iter_t> field = elementsOf(f);
-            ASSERT_EQ(fieldKeys, keysOf(field)) << structId;
-            fieldByIds[{structId, int32Of(member(field, "fieldId"))}] = field;
+    for (const auto& t : dump["types"].members) {
+        const Value& type = t.second;
+        ASSERT_EQ(typeKeys, type.keys());
+        const std::int64_t structId = type["structId"].int32();
+        typeById[structId] = &type;
+        const bool message = type["keyForm"].type != BSON_TYPE_NULL;
+        for (const auto& f : type["fields"].members) {
+            ASSERT_EQ(fieldKeys, f.second.keys()) << structId;
+            fieldByIds[{structId, f.second["fieldId"].int32()}] = &f.second;
             if (message) ++dumpedMessageFields;
         }
     }
     // The account record is no message: it has no key form.
     ASSERT_TRUE(typeById.count(504));
-    EXPECT_EQ(BSON_TYPE_NULL, typeOf(member(typeById[504], "keyForm")));
+    EXPECT_EQ(BSON_TYPE_NULL, (*typeById[504])["keyForm"].type);
 
     std::ifstream table(ZV_TEST_DATA "/vocabulary.tsv");
     ASSERT_TRUE(table) << ZV_TEST_DATA "/vocabulary.tsv";
@@ -448,33 +466,32 @@ TEST_F(HostBinary, JsonDumpReadByLibbsonMatchesTheVocabularyTable) {
         const std::int64_t fieldId = std::stoi(cell("fieldId"));
         SCOPED_TRACE(line);
         ASSERT_TRUE(typeById.count(structId) && fieldByIds.count({structId, fieldId}));
-        const std::vector<bson_iter_t>& type = typeById[structId];
-        EXPECT_EQ(std::stoi(cell("parentId")), int32Of(member(type, "parentId")));
-        EXPECT_EQ(cell("name"), utf8Of(member(type, "name")));
-        EXPECT_EQ(cell("keyForm"), utf8Of(member(type, "keyForm")));
+        const Value& type = *typeById[structId];
+        EXPECT_EQ(std::stoi(cell("parentId")), type["parentId"].int32());
+        EXPECT_EQ(cell("name"), type["name"].utf8());
+        EXPECT_EQ(cell("keyForm"), type["keyForm"].utf8());
 
-        const std::vector<bson_iter_t>& field = fieldByIds[{structId, fieldId}];
-        EXPECT_EQ(cell("fieldName"), utf8Of(member(field, "name")));
-        EXPECT_EQ(std::stoi(cell("typeCode")), int32Of(member(field, "type")));
-        EXPECT_EQ(cell("typeName"), utf8Of(member(field, "typeName")));
-        EXPECT_EQ(cell("descriptionGbkHex"), utf8Of(member(field, "descriptionGbkHex")));
-        EXPECT_EQ(utf8OfGbkHex(cell("descriptionGbkHex")), utf8Of(member(field, "description")));
-        const bson_iter_t version = member(field, "version");
-        ASSERT_EQ(BSON_TYPE_DOUBLE, typeOf(version));
-        EXPECT_EQ(std::stod(cell("version")), bson_iter_double(&version));
-        EXPECT_EQ(std::stoi(cell("firstInt")), int32Of(member(field, "firstInt")));
-        EXPECT_EQ(std::stoi(cell("secondInt")), int32Of(member(field, "secondInt")));
-        EXPECT_EQ(cell("validList"), utf8Of(member(field, "validList")));
+        const Value& field = *fieldByIds[{structId, fieldId}];
+        EXPECT_EQ(cell("fieldName"), field["name"].utf8());
+        EXPECT_EQ(std::stoi(cell("typeCode")), field["type"].int32());
+        EXPECT_EQ(cell("typeName"), field["typeName"].utf8());
+        EXPECT_EQ(cell("descriptionGbkHex"), field["descriptionGbkHex"].utf8());
+        EXPECT_EQ(utf8OfGbkHex(cell("descriptionGbkHex")), field["description"].utf8());
+        ASSERT_EQ(BSON_TYPE_DOUBLE, field["version"].type);
+        EXPECT_EQ(std::stod(cell("version")), field["version"].number);
+        EXPECT_EQ(std::stoi(cell("firstInt")), field["firstInt"].int32());
+        EXPECT_EQ(std::stoi(cell("secondInt")), field["secondInt"].int32());
+        EXPECT_EQ(cell("validList"), field["validList"].utf8());
         std::string boolMap;
-        for (const bson_iter_t& e : elementsOf(member(field, "boolMap"))) {
+        for (const auto& e : field["boolMap"].members) {
             if (!boolMap.empty()) boolMap += ',';
-            boolMap += std::string(bson_iter_key(&e)) + ':' +
-                       (typeOf(e) != BSON_TYPE_BOOL ? "?" : bson_iter_bool(&e) ? "true" : "false");
+            boolMap += e.first + ':' +
+                       (e.second.type != BSON_TYPE_BOOL ? "?" : e.second.boolean ? "true" : "false");
         }
         EXPECT_EQ(cell("boolMap"), boolMap);
 
         const std::string& text = cell("default");
-        const bson_iter_t value = member(field, "default");
+        const Value& dumped = field["default"];
         if (cell("typeName") == "double") {
             // The table's shortest text may have no point ("0"): it is the
             // member's type that makes it a double.
@@ -482,23 +499,15 @@ TEST_F(HostBinary, JsonDumpReadByLibbsonMatchesTheVocabularyTable) {
             const std::from_chars_result parsed =
                 std::from_chars(text.data(), text.data() + text.size(), expected);
             ASSERT_TRUE(parsed.ec == std::errc() && parsed.ptr == text.data() + text.size());
-            ASSERT_EQ(BSON_TYPE_DOUBLE, typeOf(value));
-            EXPECT_EQ(expected, bson_iter_double(&value));
+            ASSERT_EQ(BSON_TYPE_DOUBLE, dumped.type);
+            EXPECT_EQ(expected, dumped.number);
             continue;
         }
         // Same BSON type and value, as libbson reads both texts: a 64-bit
         // default is no 32-bit one.
-        const LibbsonDocument expected("{\"default\": " + text + "}");
-        ASSERT_NE(nullptr, expected.doc()) << expected.error();
-        bson_t actual;
-        bson_init(&actual);
-        ASSERT_TRUE(bson_append_iter(&actual, "default", -1, &value));
-        if (!bson_equal(expected.doc(), &actual)) {
-            char* json = bson_as_json(&actual, nullptr);
-            ADD_FAILURE() << "dumped " << json;
-            bson_free(json);
-        }
-        bson_destroy(&actual);
+        const Value expected = libbsonRead("{\"default\": " + text + "}");
+        ASSERT_EQ(BSON_TYPE_DOCUMENT, expected.type) << expected.text;
+        EXPECT_EQ(expected["default"], dumped);
     }
     EXPECT_EQ(dumpedMessageFields, rows);
 }
@@ -937,9 +946,7 @@ TEST_F(HostBinary, VersionIsTheLibrarysOwn) {
               mismatch.out);
     const HostRun dumped = run({"--dump-json"}, other);
     EXPECT_EQ(0, dumped.status) << dumped.err;
-    const LibbsonDocument dump(dumped.out);
-    ASSERT_NE(nullptr, dump.doc()) << dump.error();
-    EXPECT_EQ(ZV_OTHER_VERSION, utf8Of(member(elementsOf(dump.top(), true), "libraryVersion")));
+    EXPECT_EQ(ZV_OTHER_VERSION, libbsonRead(dumped.out)["libraryVersion"].utf8());
 }
 
 // Output that cannot be written is an error with its cause, whatever the
