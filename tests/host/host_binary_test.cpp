@@ -125,11 +125,11 @@ protected:
 
         const pid_t pid = fork();
         if (pid == 0) {
-            const int in = open(child.stdinFile.c_str(), O_RDONLY);
+            const int in = open(child.stdinFile.c_str(), O_RDONLY | O_CLOEXEC);
             const int out = pipeEnds[1] >= 0
                                 ? pipeEnds[1]
-                                : open(stdoutFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                                : open(stdoutFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
                 dup2(err, 2) < 0) {
                 _exit(126);
@@ -138,8 +138,10 @@ protected:
             // does with it, as from a shell.
             signal(SIGPIPE, SIG_DFL);
             signal(SIGXFSZ, child.ignoreFileSizeSignal ? SIG_IGN : SIG_DFL);
-            const struct rlimit limit = {child.fileSizeLimit, child.fileSizeLimit};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+            if (child.fileSizeLimit != RLIM_INFINITY) {
+                const struct rlimit limit = {child.fileSizeLimit, child.fileSizeLimit};
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+            }
             umask(child.umask);
             execve(ZV_HOST_BINARY, argv.data(), envp.data());
             _exit(127);
