@@ -958,6 +958,7 @@ TEST_F(HostBinary, UnwritableStandardOutputFailsEveryCommand) {
     const std::vector<std::vector<std::string> > commands = {
         {},
         {"--help"},
+        {"--version"},
         {"--dump-json"},
         {"decode", "11301", path("login.json"), "--json"},
         {"decode", "11301", path("login.json"), "--json", "--write", path("named.bson")},
