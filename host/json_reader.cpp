@@ -96,6 +96,8 @@ public:
 
     bson::BSONObj document() { return m_top.obj(); }
     const JsonError* error() const { return m_error.get(); }
+    // The offset of the byte after the top object's closing brace.
+    std::size_t documentEnd() const { return m_documentEnd; }
 
     bool null() {
         if (!valueAllowed(0)) return false;
@@ -234,6 +236,7 @@ private:
     bool close() {
         if (m_open.back().sub) m_open.back().sub->done();
         m_open.pop_back();
+        if (m_open.empty()) m_documentEnd = offset() + 1;
         return true;
     }
 
@@ -259,7 +262,19 @@ private:
     std::string m_key;      // the key just read, for the value that follows
     std::string m_pending;  // the key of the element being appended
     std::unique_ptr<JsonError> m_error;
+    std::size_t m_documentEnd = 0;
 };
+
+// A byte as a user can read it in a message.
+std::string byteName(unsigned char byte) {
+    char text[16];
+    if (byte > 0x20 && byte < 0x7F) {
+        std::snprintf(text, sizeof text, "'%c'", byte);
+    } else {
+        std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(byte));
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -275,6 +290,14 @@ bson::BSONObj readJsonDocument(const std::string& text) {
                                         TrackingIterator(begin + text.size(), &reached), &builder);
     // Every refusal, the parser's or ours, has left its error.
     if (!parsed) throw *builder.error();
+    // The parser takes a NUL byte for the end of the text and reads no
+    // further: whatever follows the document is checked here.
+    const std::size_t after = text.find_first_not_of(" \t\r\n", builder.documentEnd());
+    if (after != std::string::npos) {
+        throw JsonError("only whitespace may follow the document, not " +
+                            byteName(static_cast<unsigned char>(text[after])),
+                        after);
+    }
     return builder.document();
 }
 

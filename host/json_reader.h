@@ -3,8 +3,9 @@
 // manager: the JSON library's event parser reads the text, a handler of ours
 // builds the document.
 //
-// Mapping: the top level must be an object; an object becomes an embedded
-// document, an array a BSON array, a string a BSON string in GBK (the wire
+// Mapping: the top level must be an object, and only whitespace may follow it
+// (a NUL byte does not end the text); an object becomes an embedded document,
+// an array a BSON array, a string a BSON string in GBK (the wire
 // text encoding; keys are converted too), true/false a boolean, null a BSON
 // null. A number without fraction or exponent becomes an int32 when it fits,
 // else an int64 when it fits, else it is an error; any other number becomes a

@@ -3,14 +3,16 @@
 // it as JSON or decodes a user's document (see usage()).
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -39,19 +41,32 @@ const char kUsage[] =
     "      Lists every registered type (struct id, class, field count, key form) and\n"
     "      round-trips a sample of each through the named and the compact form.\n"
     "  zelvane-host --dump-json [--] [FILE]\n"
-    "      Writes every registered type with all its field descriptors as JSON to\n"
-    "      FILE, or to standard output.\n"
-    "  zelvane-host decode STRUCT_ID FILE [--json] [--write OUT] [--form named|compact]\n"
-    "      Reads FILE as a message of STRUCT_ID and prints it field by field\n"
-    "      (passwords masked). FILE holds one BSON document, or JSON text with\n"
-    "      --json (texts in UTF-8; the message holds them in GBK). Keys may be\n"
-    "      field names or compact positions. --write writes the message to OUT as\n"
-    "      BSON in the named form (the default) or the compact form. Options may\n"
-    "      come anywhere; after -- none is taken (for a FILE that starts with -).\n"
+    "      Writes the library's version and every registered type with all its\n"
+    "      field descriptors as JSON to FILE, or to standard output (no FILE, or -).\n"
+    "  zelvane-host decode STRUCT_ID FILE [--json] [--write OUT [--form named|compact]]\n"
+    "      Reads FILE (- for standard input, ./- for a file of that name) as a\n"
+    "      message of STRUCT_ID and prints it field by field (passwords masked).\n"
+    "      FILE holds one BSON document, or JSON text with --json (texts in UTF-8;\n"
+    "      the message holds them in GBK). Keys may be field names or compact\n"
+    "      positions. --write writes the message to OUT as BSON in the named form\n"
+    "      (the default) or the compact form. Options may come anywhere; after --\n"
+    "      none is taken (for a FILE that starts with -).\n"
+    "  zelvane-host --version\n"
+    "      Prints the version of the zelvane connect library in use.\n"
     "  zelvane-host --help\n"
+    "\n"
+    "A file that is written (OUT, or FILE of --dump-json) is replaced only once its\n"
+    "new content is complete: on an error it stays as it was. A device, a FIFO or\n"
+    "a descriptor such as /dev/stdout is written in place.\n"
     "\n"
     "Exit status: 0 on success, 1 on a failed round trip, a bad file, struct id or\n"
     "document, or output that cannot be written, 2 on a usage error.\n";
+
+// What a usage error prints after saying what is wrong.
+const char kUsageHint[] = "Try 'zelvane-host --help' for more information.\n";
+
+// The name that stands for standard input (decode) or output (--dump-json).
+const char kStandardStream[] = "-";
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -69,12 +84,21 @@ std::string systemError(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
 }
 
-std::string readFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// FILE as messages name it.
+std::string displayName(const std::string& file) {
+    return file == kStandardStream ? "standard input" : file;
+}
+
+std::string readFile(const std::string& file) {
+    const std::string path = displayName(file);
+    const bool standardInput = file == kStandardStream;
+    const int fd = standardInput ? STDIN_FILENO : open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw std::runtime_error(systemError("cannot open", path));
     struct Closer {
         int fd;
-        ~Closer() { close(fd); }
+        ~Closer() {
+            if (fd != STDIN_FILENO) close(fd);
+        }
     } closer{fd};
     struct stat info;
     if (fstat(fd, &info) != 0) throw std::runtime_error(systemError("cannot read", path));
@@ -97,26 +121,165 @@ std::string readFile(const std::string& path) {
     }
 }
 
-void writeFile(const std::string& path, const char* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error(systemError("cannot create", path));
-    out.write(data, static_cast<std::streamsize>(size));
-    out.close();
-    if (!out) throw std::runtime_error(systemError("cannot write", path));
+// All of `size` bytes to the descriptor; false with errno set on failure.
+bool writeAll(int fd, const char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(fd, data + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string directoryOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Where writing `path` lands. A regular file, or one not there yet, is
+// replaced by a rename; anything else (a device, a FIFO, a directory) is
+// opened and written in place. A descriptor of this process, such as the one
+// /dev/stdout leads to, is written through that descriptor, after what the
+// host has written there already; any other entry of /proc is written in
+// place. Symbolic links are followed, so that a link stays and its file is
+// replaced.
+struct WriteTarget {
+    std::string path;
+    bool replace = false;
+    int descriptor = -1;  // the descriptor of this process the path names
+    bool exists = false;
+    mode_t mode = 0;  // of the file there, when it exists
+};
+
+// The descriptor that `path`, an entry of /proc, names in this process's
+// table of descriptors, or -1.
+int ownDescriptor(const std::string& path) {
+    char* resolved = realpath(directoryOf(path).c_str(), nullptr);
+    if (resolved == nullptr) return -1;
+    const bool own = std::string(resolved) == "/proc/" + std::to_string(getpid()) + "/fd";
+    std::free(resolved);
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    int fd = -1;
+    const std::from_chars_result r = std::from_chars(name.data(), name.data() + name.size(), fd);
+    if (!own || name.empty() || r.ec != std::errc() || r.ptr != name.data() + name.size()) {
+        return -1;
+    }
+    return fd;
+}
+
+WriteTarget writeTarget(const std::string& out) {
+    WriteTarget target;
+    target.path = out;
+    // As many links as the kernel follows in one path.
+    for (int links = 0; links <= 40; ++links) {
+        struct statfs fs;
+        if (statfs(directoryOf(target.path).c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC) {
+            target.descriptor = ownDescriptor(target.path);
+            return target;
+        }
+        struct stat info;
+        if (lstat(target.path.c_str(), &info) != 0) {
+            // A missing directory shows when the file is created.
+            if (errno != ENOENT) throw std::runtime_error(systemError("cannot create", out));
+            target.replace = true;
+            return target;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            target.exists = true;
+            target.replace = S_ISREG(info.st_mode);
+            target.mode = info.st_mode & 07777;
+            return target;
+        }
+        std::string link(static_cast<std::size_t>(info.st_size) + 1, '\0');
+        const ssize_t n = readlink(target.path.c_str(), &link[0], link.size());
+        if (n < 0) throw std::runtime_error(systemError("cannot create", out));
+        // A link that grew since lstat: read it again.
+        if (static_cast<std::size_t>(n) >= link.size()) continue;
+        link.resize(static_cast<std::size_t>(n));
+        target.path = link[0] == '/' ? link : directoryOf(target.path) + "/" + link;
+    }
+    errno = ELOOP;
+    throw std::runtime_error(systemError("cannot create", out));
+}
+
+// Opens OUT and writes it in place: no rename can stand in for a device, a
+// FIFO or an entry of /proc.
+void writeInPlace(const std::string& out, const char* data, std::size_t size) {
+    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) throw std::runtime_error(systemError("cannot create", out));
+    struct stat info;
+    const bool ok = writeAll(fd, data, size) && fstat(fd, &info) == 0 &&
+                    (!S_ISREG(info.st_mode) || fsync(fd) == 0);
+    const int writeErrno = errno;
+    // close() can report an error of an earlier write (over NFS, say).
+    const bool closed = close(fd) == 0;
+    if (!ok) errno = writeErrno;
+    if (!ok || !closed) throw std::runtime_error(systemError("cannot write", out));
+}
+
+// Writes the file whole or not at all: the data goes to a new file beside it,
+// which replaces it only once written, synced and closed. On a failure the
+// new file is removed and the old one stays as it was.
+void writeFile(const std::string& out, const char* data, std::size_t size) {
+    const WriteTarget target = writeTarget(out);
+    if (target.descriptor >= 0) {
+        if (!writeAll(target.descriptor, data, size)) {
+            throw std::runtime_error(systemError("cannot write", out));
+        }
+        return;
+    }
+    if (!target.replace) {
+        writeInPlace(out, data, size);
+        return;
+    }
+    const std::string directory = directoryOf(target.path);
+    // Hidden, and short enough to be a valid name whatever the file's.
+    const std::string base =
+        target.path.substr(target.path.find_last_of('/') + 1).substr(0, 200);
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = directory + "/." + base + "." + std::to_string(getpid()) + "-" +
+                    std::to_string(attempt) + ".tmp";
+        // A new file gets 0666 less the umask, as any file the user creates.
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        throw std::runtime_error(
+            systemError(target.exists ? "cannot create a new file beside" : "cannot create", out));
+    }
+    // An existing file keeps its mode.
+    bool ok = (!target.exists || fchmod(fd, target.mode) == 0) && writeAll(fd, data, size) &&
+              fsync(fd) == 0;
+    int failure = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (ok && rename(temporary.c_str(), target.path.c_str()) != 0) {
+        ok = false;
+        failure = errno;
+    }
+    if (!ok) {
+        unlink(temporary.c_str());
+        errno = failure;
+        throw std::runtime_error(systemError("cannot write", out) +
+                                 (target.exists ? " (the file is left as it was)" : ""));
+    }
 }
 
 // Standard output through write(2), so that a failure is seen with its cause
 // (a full disk, a closed pipe) and reported rather than lost in a buffer.
 void writeOut(const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw std::runtime_error(std::string("cannot write standard output: ") +
-                                     std::strerror(errno));
-        }
-        done += static_cast<std::size_t>(n);
+    if (!writeAll(STDOUT_FILENO, text.data(), text.size())) {
+        throw std::runtime_error(std::string("cannot write standard output: ") +
+                                 std::strerror(errno));
     }
 }
 
@@ -145,6 +308,7 @@ DecodeRequest parseDecode(const std::vector<std::string>& args) {
     DecodeRequest request;
     std::vector<std::string> positional;
     bool options = true;
+    bool formGiven = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (!options || isNumber(a)) {
@@ -157,8 +321,12 @@ DecodeRequest parseDecode(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
             const std::string& v = args[++i];
             if (a == "--write") {
+                if (v.empty()) throw UsageError("--write needs a file name, not an empty one");
                 request.out = v;
-            } else if (v == "named") {
+                continue;
+            }
+            formGiven = true;
+            if (v == "named") {
                 request.form = DocumentForm::Named;
             } else if (v == "compact") {
                 request.form = DocumentForm::Compact;
@@ -172,6 +340,9 @@ DecodeRequest parseDecode(const std::vector<std::string>& args) {
         }
     }
     if (positional.size() != 2) throw UsageError("decode takes a struct id and a file");
+    if (formGiven && request.out.empty()) {
+        throw UsageError("--form names the form --write writes OUT in: give --write OUT too");
+    }
     const std::string& id = positional[0];
     const std::from_chars_result r =
         std::from_chars(id.data(), id.data() + id.size(), request.structId);
@@ -200,7 +371,7 @@ int decode(const DecodeRequest& request) {
         try {
             doc = host::readJsonDocument(data);
         } catch (const host::JsonError& e) {
-            throw std::runtime_error(request.file + ": malformed JSON: " + e.what());
+            throw std::runtime_error(displayName(request.file) + ": malformed JSON: " + e.what());
         }
         msg = types->createFromBson(request.structId, doc, DocumentForm::Named);
     } else {
@@ -209,7 +380,7 @@ int decode(const DecodeRequest& request) {
             msg = types->createFromBytes(request.structId, data.data(), data.size(),
                                          DocumentForm::Named);
         } catch (const bson::assertion& e) {
-            throw std::runtime_error(request.file + ": malformed BSON: " + e.what() +
+            throw std::runtime_error(displayName(request.file) + ": malformed BSON: " + e.what() +
                                      (looksLikeJson(data) ? " (is it JSON? add --json)" : ""));
         }
     }
@@ -232,7 +403,19 @@ std::string parseDumpJson(const std::vector<std::string>& args) {
     std::size_t first = 1;
     if (args.size() > 1 && args[1] == "--") ++first;
     if (args.size() > first + 1) throw UsageError("--dump-json takes at most one file");
-    return args.size() > first ? args[first] : std::string();
+    if (args.size() == first || args[first] == kStandardStream) return std::string();
+    if (args[first].empty()) throw UsageError("--dump-json needs a file name, not an empty one");
+    return args[first];
+}
+
+// The library's version, and the headers' when the library loaded differs.
+std::string versionText() {
+    const std::string library = libraryVersion();
+    std::string text = "zelvane connect library " + library;
+    if (library != ZV_VERSION_STRING) {
+        text += " (zelvane-host was built against the headers of " ZV_VERSION_STRING ")";
+    }
+    return text + "\n";
 }
 
 int dumpJson(const std::string& file) {
@@ -250,6 +433,11 @@ int dumpJson(const std::string& file) {
 int run(const std::vector<std::string>& args) {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         writeOut(kUsage);
+        return 0;
+    }
+    if (!args.empty() && args[0] == "--version") {
+        if (args.size() > 1) throw UsageError("--version takes no arguments");
+        writeOut(versionText());
         return 0;
     }
     // Check the command line before doing any work.
@@ -275,12 +463,14 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A closed pipe is a write error to report, not a silent death.
+    // A closed pipe, or a file past the size limit, is a write error to
+    // report (and, for a file, to clean up after), not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const UsageError& e) {
-        std::cerr << "zelvane-host: " << e.what() << "\n\n" << kUsage;
+        std::cerr << "zelvane-host: " << e.what() << '\n' << kUsageHint;
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "zelvane-host: error: " << e.what() << '\n';

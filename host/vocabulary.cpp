@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "zelvane/framework/framework.h"
+#include "zelvane/version.h"
 #include "host/gbk_text.h"
 #include "host/samples.h"
 
@@ -130,7 +131,7 @@ void writeVocabularyJson(std::ostream& os) {
                             {"keyForm", entry ? Json(entry->keyForm) : Json()},
                             {"fields", fields}});
     }
-    os << Json{{"types", list}}.dump(2) << '\n';
+    os << Json{{"libraryVersion", libraryVersion()}, {"types", list}}.dump(2) << '\n';
 }
 
 bool writeRoundTripReport(std::ostream& os) {

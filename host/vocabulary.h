@@ -28,10 +28,11 @@ const DictionaryEntry* findDictionaryEntry(int structId);
 // characters escaped, everything else as it is.
 std::string jsonString(const std::string& utf8);
 
-// Every registered type with its parent id, its key form (null for a type no
-// dictionary lists) and every argument of each of its field descriptors with
-// the member's default as the named form writes it, as one JSON object
-// {"types": [...]}.
+// The version of the library loaded, then every registered type with its
+// parent id, its key form (null for a type no dictionary lists) and every
+// argument of each of its field descriptors with the member's default as the
+// named form writes it, as one JSON object {"libraryVersion": "1.0.0",
+// "types": [...]}.
 void writeVocabularyJson(std::ostream& os);
 
 // One line per registered type (struct id, class name, field count, key form,

@@ -2,23 +2,30 @@
 // dump of the vocabulary, the decoding of a user's document and the errors.
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <csignal>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <bson/bson.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include "host/gbk_text.h"
 #include "host/json_reader.h"
@@ -61,6 +68,19 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// Where the host's standard output goes.
+enum class Stdout { File, Full, ClosedPipe };
+
+// How the host is started, beyond its arguments.
+struct Child {
+    Stdout sink = Stdout::File;
+    std::string stdinFile = "/dev/null";
+    rlim_t fileSizeLimit = RLIM_INFINITY;
+    bool ignoreFileSizeSignal = false;  // SIGXFSZ, the default action otherwise
+    mode_t umask = 022;
+    std::string preload;  // LD_PRELOAD, when not empty
+};
+
 class HostBinary : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -72,52 +92,67 @@ protected:
 
     std::string path(const std::string& name) const { return m_dir + "/" + name; }
 
-    // Where the host's standard output goes.
-    enum class Stdout { File, Full, ClosedPipe };
+    HostRun run(const std::vector<std::string>& args, Stdout sink) const {
+        Child child;
+        child.sink = sink;
+        return run(args, child);
+    }
 
-    HostRun run(const std::vector<std::string>& args, Stdout sink = Stdout::File) const {
+    // Everything the child needs is made before fork(): it only opens,
+    // duplicates descriptors, sets its limit and signals, and executes.
+    HostRun run(const std::vector<std::string>& args, const Child& child = Child()) const {
         const std::string outPath = path("stdout"), errPath = path("stderr");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
         int pipeEnds[2] = {-1, -1};
-        if (sink == Stdout::ClosedPipe) {
+        if (child.sink == Stdout::ClosedPipe) {
             // Nobody will read: the first write fails with EPIPE.
             if (pipe2(pipeEnds, O_CLOEXEC) != 0) return HostRun{-1, "", "cannot make a pipe"};
             close(pipeEnds[0]);
-            posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-        } else {
-            posix_spawn_file_actions_addopen(&actions, 1,
-                                             sink == Stdout::Full ? "/dev/full" : outPath.c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
         }
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        // The host gets SIGPIPE's default action, whatever this process does
-        // with it, as from a shell.
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        sigaddset(&defaults, SIGPIPE);
-        posix_spawnattr_setsigdefault(&attributes, &defaults);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        const char* stdoutFile = child.sink == Stdout::Full ? "/dev/full" : outPath.c_str();
         std::vector<std::string> argvText{ZV_HOST_BINARY};
         argvText.insert(argvText.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : argvText) argv.push_back(&a[0]);
         argv.push_back(nullptr);
-        pid_t pid;
-        const int spawned =
-            posix_spawn(&pid, ZV_HOST_BINARY, &actions, &attributes, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
+        std::vector<std::string> envText;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0) envText.push_back(*e);
+        }
+        if (!child.preload.empty()) envText.push_back("LD_PRELOAD=" + child.preload);
+        std::vector<char*> envp;
+        for (std::string& e : envText) envp.push_back(&e[0]);
+        envp.push_back(nullptr);
+
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int in = open(child.stdinFile.c_str(), O_RDONLY | O_CLOEXEC);
+            const int out = pipeEnds[1] >= 0
+                                ? pipeEnds[1]
+                                : open(stdoutFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
+                dup2(err, 2) < 0) {
+                _exit(126);
+            }
+            // The host gets SIGPIPE's default action, whatever this process
+            // does with it, as from a shell.
+            signal(SIGPIPE, SIG_DFL);
+            signal(SIGXFSZ, child.ignoreFileSizeSignal ? SIG_IGN : SIG_DFL);
+            if (child.fileSizeLimit != RLIM_INFINITY) {
+                const struct rlimit limit = {child.fileSizeLimit, child.fileSizeLimit};
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+            }
+            umask(child.umask);
+            execve(ZV_HOST_BINARY, argv.data(), envp.data());
+            _exit(127);
+        }
         if (pipeEnds[1] >= 0) close(pipeEnds[1]);
-        if (spawned != 0) return HostRun{-1, "", "cannot run " ZV_HOST_BINARY};
+        if (pid < 0) return HostRun{-1, "", "cannot run " ZV_HOST_BINARY};
         int wstatus = 0;
         while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
         }
         const int status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-        return HostRun{status, sink == Stdout::File ? slurp(outPath) : "", slurp(errPath)};
+        return HostRun{status, child.sink == Stdout::File ? slurp(outPath) : "", slurp(errPath)};
     }
 
     std::string m_dir;
@@ -265,26 +300,152 @@ std::vector<std::string> splitTabs(const std::string& line) {
     return cells;
 }
 
-// The dump's defaults and key forms against the vocabulary table, which
-// writes each default as JSON text of its own.
-TEST_F(HostBinary, JsonDumpCarriesTheTableDefaultsAndKeyForms) {
+// A value as libbson's JSON parser reads it (a second parser, apart from the
+// host's own reader), copied out of libbson's document: its BSON type, its
+// value, and for a document or an array its members in order.
+struct Value {
+    bson_type_t type = BSON_TYPE_EOD;  // EOD: no such member, or unparsable text
+    std::string text;                  // a string, or the parser's error
+    std::int64_t integer = 0;
+    double number = 0;
+    bool boolean = false;
+    std::vector<std::pair<std::string, Value> > members;
+
+    const Value& operator[](const std::string& key) const {
+        static const Value missing;
+        for (const auto& m : members) {
+            if (m.first == key) return m.second;
+        }
+        return missing;
+    }
+    std::vector<std::string> keys() const {
+        std::vector<std::string> names;
+        for (const auto& m : members) names.push_back(m.first);
+        return names;
+    }
+    std::string utf8() const { return type == BSON_TYPE_UTF8 ? text : "<not a string>"; }
+    std::int64_t int32() const { return type == BSON_TYPE_INT32 ? integer : INT64_MIN; }
+    bool operator==(const Value& other) const {
+        return type == other.type && text == other.text && integer == other.integer &&
+               number == other.number && boolean == other.boolean && members == other.members;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Value& v) {
+    os << "type " << v.type << ' ';
+    switch (v.type) {
+        case BSON_TYPE_UTF8: return os << '"' << v.text << '"';
+        case BSON_TYPE_INT32:
+        case BSON_TYPE_INT64: return os << v.integer;
+        case BSON_TYPE_DOUBLE: return os << v.number;
+        case BSON_TYPE_BOOL: return os << v.boolean;
+        default: return os << v.members.size() << " members";
+    }
+}
+
+void readMembers(bson_iter_t* it, Value& into);
+
+Value valueAt(bson_iter_t* it) {
+    Value v;
+    v.type = bson_iter_type(it);
+    switch (v.type) {
+        case BSON_TYPE_UTF8: {
+            std::uint32_t length = 0;
+            const char* text = bson_iter_utf8(it, &length);
+            v.text.assign(text, length);
+            break;
+        }
+        case BSON_TYPE_INT32: v.integer = bson_iter_int32(it); break;
+        case BSON_TYPE_INT64: v.integer = bson_iter_int64(it); break;
+        case BSON_TYPE_DOUBLE: v.number = bson_iter_double(it); break;
+        case BSON_TYPE_BOOL: v.boolean = bson_iter_bool(it); break;
+        case BSON_TYPE_DOCUMENT:
+        case BSON_TYPE_ARRAY: {
+            bson_iter_t child;
+            if (bson_iter_recurse(it, &child)) readMembers(&child, v);
+            break;
+        }
+        default: break;
+    }
+    return v;
+}
+
+void readMembers(bson_iter_t* it, Value& into) {
+    while (bson_iter_next(it)) into.members.emplace_back(bson_iter_key(it), valueAt(it));
+}
+
+// JSON text through libbson: a document, or type EOD with the error.
+Value libbsonRead(const std::string& json) {
+    Value top;
+    bson_error_t error;
+    bson_t* doc = bson_new_from_json(reinterpret_cast<const std::uint8_t*>(json.data()),
+                                     static_cast<ssize_t>(json.size()), &error);
+    if (doc == nullptr) {
+        top.text = error.message;
+        return top;
+    }
+    top.type = BSON_TYPE_DOCUMENT;
+    bson_iter_t it;
+    if (bson_iter_init(&it, doc)) readMembers(&it, top);
+    bson_destroy(doc);
+    return top;
+}
+
+// GBK bytes written as hex, converted with glibc's iconv directly.
+std::string utf8OfGbkHex(const std::string& hex) {
+    std::string gbk;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        gbk.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    }
+    iconv_t cd = iconv_open("UTF-8", "GBK");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return "<no iconv>";
+    std::string utf8(4 * gbk.size(), '\0');
+    char* in = &gbk[0];
+    char* out = &utf8[0];
+    std::size_t inLeft = gbk.size(), outLeft = utf8.size();
+    const std::size_t converted = iconv(cd, &in, &inLeft, &out, &outLeft);
+    iconv_close(cd);
+    if (converted == static_cast<std::size_t>(-1)) return "<not GBK>";
+    utf8.resize(utf8.size() - outLeft);
+    return utf8;
+}
+
+// The dump as libbson reads it, against the vocabulary table: its structure,
+// and every column of every field descriptor the table lists. The table
+// writes each default as JSON text of its own, which libbson reads too.
+TEST_F(HostBinary, JsonDumpReadByLibbsonMatchesTheVocabularyTable) {
     const HostRun r = run({"--dump-json"});
     ASSERT_EQ(0, r.status) << r.err;
-    const bson::BSONObj dump = host::readJsonDocument(r.out);
-    std::map<int, bson::BSONObj> typeById;
-    std::map<int, bson::BSONObj> fieldById;
+    const Value dump = libbsonRead(r.out);
+    ASSERT_EQ(BSON_TYPE_DOCUMENT, dump.type) << dump.text;
+    ASSERT_EQ((std::vector<std::string>{"libraryVersion", "types"}), dump.keys());
+    EXPECT_EQ(ZV_VERSION_STRING, dump["libraryVersion"].utf8());
+    ASSERT_EQ(BSON_TYPE_ARRAY, dump["types"].type);
+
+    const std::vector<std::string> typeKeys{"structId", "name", "parentId", "keyForm", "fields"};
+    const std::vector<std::string> fieldKeys{
+        "fieldId",  "name",      "type",      "typeName", "description",
+        "descriptionGbkHex", "version", "firstInt", "secondInt", "validList",
+        "boolMap",  "listMap",   "offset",    "flag",     "default"};
+    std::map<std::int64_t, const Value*> typeById;
+    // By struct id and field id: a trade push lists its response's fields.
+    std::map<std::pair<std::int64_t, std::int64_t>, const Value*> fieldByIds;
     std::size_t dumpedMessageFields = 0;
-    for (const bson::BSONElement& t : dump["types"].Array()) {
-        const bson::BSONObj type = t.Obj();
-        typeById[type["structId"].numberInt()] = type;
-        for (const bson::BSONElement& f : type["fields"].Array()) {
-            fieldById[f.Obj()["fieldId"].numberInt()] = f.Obj();
-            if (!type["keyForm"].isNull()) ++dumpedMessageFields;
+    for (const auto& t : dump["types"].members) {
+        const Value& type = t.second;
+        ASSERT_EQ(typeKeys, type.keys());
+        const std::int64_t structId = type["structId"].int32();
+        typeById[structId] = &type;
+        const bool message = type["keyForm"].type != BSON_TYPE_NULL;
+        for (const auto& f : type["fields"].members) {
+            ASSERT_EQ(fieldKeys, f.second.keys()) << structId;
+            fieldByIds[{structId, f.second["fieldId"].int32()}] = &f.second;
+            if (message) ++dumpedMessageFields;
         }
     }
     // The account record is no message: it has no key form.
     ASSERT_TRUE(typeById.count(504));
-    EXPECT_EQ(mongo::jstNULL, typeById[504]["keyForm"].type());
+    EXPECT_EQ(BSON_TYPE_NULL, (*typeById[504])["keyForm"].type);
 
     std::ifstream table(ZV_TEST_DATA "/vocabulary.tsv");
     ASSERT_TRUE(table) << ZV_TEST_DATA "/vocabulary.tsv";
@@ -300,29 +461,55 @@ TEST_F(HostBinary, JsonDumpCarriesTheTableDefaultsAndKeyForms) {
         }
         ++rows;
         ASSERT_EQ(column.size(), cells.size()) << line;
-        const int structId = std::stoi(cells[column["structId"]]);
-        const int fieldId = std::stoi(cells[column["fieldId"]]);
+        const auto cell = [&](const char* name) -> const std::string& {
+            return cells[column.at(name)];
+        };
+        const std::int64_t structId = std::stoi(cell("structId"));
+        const std::int64_t fieldId = std::stoi(cell("fieldId"));
         SCOPED_TRACE(line);
-        ASSERT_TRUE(typeById.count(structId) && fieldById.count(fieldId));
-        EXPECT_EQ(cells[column["keyForm"]], text(typeById[structId], "keyForm"));
-        const std::string& cell = cells[column["default"]];
-        const bson::BSONElement dumped = fieldById[fieldId]["default"];
-        if (cells[column["typeName"]] == "double") {
+        ASSERT_TRUE(typeById.count(structId) && fieldByIds.count({structId, fieldId}));
+        const Value& type = *typeById[structId];
+        EXPECT_EQ(std::stoi(cell("parentId")), type["parentId"].int32());
+        EXPECT_EQ(cell("name"), type["name"].utf8());
+        EXPECT_EQ(cell("keyForm"), type["keyForm"].utf8());
+
+        const Value& field = *fieldByIds[{structId, fieldId}];
+        EXPECT_EQ(cell("fieldName"), field["name"].utf8());
+        EXPECT_EQ(std::stoi(cell("typeCode")), field["type"].int32());
+        EXPECT_EQ(cell("typeName"), field["typeName"].utf8());
+        EXPECT_EQ(cell("descriptionGbkHex"), field["descriptionGbkHex"].utf8());
+        EXPECT_EQ(utf8OfGbkHex(cell("descriptionGbkHex")), field["description"].utf8());
+        ASSERT_EQ(BSON_TYPE_DOUBLE, field["version"].type);
+        EXPECT_EQ(std::stod(cell("version")), field["version"].number);
+        EXPECT_EQ(std::stoi(cell("firstInt")), field["firstInt"].int32());
+        EXPECT_EQ(std::stoi(cell("secondInt")), field["secondInt"].int32());
+        EXPECT_EQ(cell("validList"), field["validList"].utf8());
+        std::string boolMap;
+        for (const auto& e : field["boolMap"].members) {
+            if (!boolMap.empty()) boolMap += ',';
+            boolMap += e.first + ':' +
+                       (e.second.type != BSON_TYPE_BOOL ? "?" : e.second.boolean ? "true" : "false");
+        }
+        EXPECT_EQ(cell("boolMap"), boolMap);
+
+        const std::string& text = cell("default");
+        const Value& dumped = field["default"];
+        if (cell("typeName") == "double") {
             // The table's shortest text may have no point ("0"): it is the
             // member's type that makes it a double.
             double expected = 0;
             const std::from_chars_result parsed =
-                std::from_chars(cell.data(), cell.data() + cell.size(), expected);
-            ASSERT_TRUE(parsed.ec == std::errc() && parsed.ptr == cell.data() + cell.size());
-            EXPECT_EQ(mongo::NumberDouble, dumped.type());
-            EXPECT_EQ(expected, dumped.Double());
+                std::from_chars(text.data(), text.data() + text.size(), expected);
+            ASSERT_TRUE(parsed.ec == std::errc() && parsed.ptr == text.data() + text.size());
+            ASSERT_EQ(BSON_TYPE_DOUBLE, dumped.type);
+            EXPECT_EQ(expected, dumped.number);
             continue;
         }
-        // Same BSON type and value: a 64-bit default is no 32-bit one.
-        const bson::BSONObj expected = host::readJsonDocument("{\"default\": " + cell + "}");
-        bson::BSONObjBuilder actual;
-        actual.appendAs(dumped, "default");
-        EXPECT_TRUE(expected.binaryEqual(actual.obj())) << dumped.toString();
+        // Same BSON type and value, as libbson reads both texts: a 64-bit
+        // default is no 32-bit one.
+        const Value expected = libbsonRead("{\"default\": " + text + "}");
+        ASSERT_EQ(BSON_TYPE_DOCUMENT, expected.type) << expected.text;
+        EXPECT_EQ(expected["default"], dumped);
     }
     EXPECT_EQ(dumpedMessageFields, rows);
 }
@@ -390,11 +577,17 @@ TEST_F(HostBinary, DecodesALoginRequestMasksItsPasswordAndWritesBothForms) {
 TEST_F(HostBinary, BadInputExitsNonZeroWithAMessageOnStderr) {
     spit(path("login.json"), kLoginJson);
     spit(path("trailing-comma.json"), "{\"accountType\": \"1\",}");
+    spit(path("after-nul.json"), std::string("{\"accountType\": \"1\"}\0garbage\xff", 29));
     spit(path("empty.bson"), "");
     const bson::BSONObj doc = samples::namedDocument(*samples::sampleMessage(11301));
     spit(path("truncated.bson"),
          std::string(doc.objdata(), static_cast<std::size_t>(doc.objsize() - 3)));
     std::filesystem::create_directory(path("dir"));
+    // A full device of this test's own where one can be made: a host that
+    // wrongly replaced it would not replace the machine's.
+    const std::string full =
+        mknod(path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0 ? path("full")
+                                                                         : "/dev/full";
 
     const struct {
         std::vector<std::string> args;
@@ -413,22 +606,38 @@ TEST_F(HostBinary, BadInputExitsNonZeroWithAMessageOnStderr) {
          1,
          "malformed JSON: parse error at line 1, column 21: syntax error while parsing object "
          "key - unexpected '}'; expected string literal at byte 20"},
+        {{"decode", "11301", path("after-nul.json"), "--json"},
+         1,
+         path("after-nul.json") +
+             ": malformed JSON: only whitespace may follow the document, not 0x00 at byte 20"},
         {{"decode", "11301", path("login.json"), "--json", "--write", path("no/such/dir.bson")},
          1,
-         "cannot create"},
+         "cannot create " + path("no/such/dir.bson") + ": " + std::strerror(ENOENT)},
+        {{"decode", "11301", path("login.json"), "--json", "--write", path("dir")},
+         1,
+         "cannot create " + path("dir") + ": " + std::strerror(EISDIR)},
         {{"--dump-json", path("no/such/dir.json")}, 1, "cannot create"},
-        {{"--dump-json", "/dev/full"}, 1, "cannot write /dev/full"},
+        {{"--dump-json", full}, 1, "cannot write " + full + ": " + std::strerror(ENOSPC)},
         {{"decode", "11301"}, 2, "decode takes a struct id and a file"},
         {{"decode", "113o1", path("login.json")}, 2, "struct id must be a number"},
         {{"decode", "11301", path("login.json"), "--form", "wide"},
          2,
          "--form is named or compact"},
         {{"decode", "11301", path("login.json"), "--write"}, 2, "--write needs a value"},
+        {{"decode", "11301", path("login.json"), "--write", ""},
+         2,
+         "--write needs a file name, not an empty one"},
+        {{"--dump-json", ""}, 2, "--dump-json needs a file name, not an empty one"},
+        {{"decode", "11301", path("login.json"), "--json", "--form", "compact"},
+         2,
+         "--form names the form --write writes OUT in: give --write OUT too"},
+        {{"decode", "--form", "named", "11301", path("login.json")}, 2, "give --write OUT too"},
         {{"decode", "11301", path("login.json"), "--verbose"}, 2, "unknown option --verbose"},
         {{"--dump-json", "a", "b"}, 2, "at most one file"},
         {{"--dump-json", "--", "a", "b"}, 2, "at most one file"},
         {{"decode", "11301", "--", path("login.json"), "--json"}, 2, "decode takes a struct id"},
         {{"frobnicate"}, 2, "unknown command frobnicate"},
+        {{"--version", "--help"}, 2, "--version takes no arguments"},
     };
     for (const auto& c : cases) {
         std::string command;
@@ -439,7 +648,13 @@ TEST_F(HostBinary, BadInputExitsNonZeroWithAMessageOnStderr) {
         EXPECT_EQ(0u, r.err.find("zelvane-host: ")) << r.err;
         EXPECT_TRUE(contains(r.err, c.message)) << r.err;
         if (c.status == 2) {
-            EXPECT_TRUE(contains(r.err, "Usage:")) << r.err;
+            // What is wrong, and where to read more: not the whole usage.
+            const std::vector<std::string> lines = linesOf(r.err);
+            ASSERT_EQ(2u, lines.size()) << r.err;
+            EXPECT_EQ("Try 'zelvane-host --help' for more information.", lines[1]);
+            EXPECT_FALSE(contains(r.err, "Usage:")) << r.err;
+        } else {
+            EXPECT_EQ(1u, linesOf(r.err).size()) << r.err;
         }
         // Only a message that was read is printed (before its output fails).
         const bool printed = c.args.size() > 4 && c.args[4] == "--write";
@@ -468,6 +683,274 @@ TEST_F(HostBinary, DoubleDashEndsTheOptions) {
     EXPECT_EQ(0u, slurp(path("-vocabulary.json")).find("{")) << "no dump written";
 }
 
+std::vector<std::string> entriesOf(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        names.push_back(entry.path().filename());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t modeOf(const std::string& file) {
+    struct stat info;
+    return stat(file.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+bool isSymlink(const std::string& file) {
+    struct stat info;
+    return lstat(file.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// A write that fails part way, here at the file size limit, leaves the file it
+// was to replace as it was, and nothing beside it, whether the host gets
+// SIGXFSZ or only the error.
+TEST_F(HostBinary, FailedWriteLeavesTheOldFileAsItWas) {
+    const rlim_t kLimit = 4096;
+    // The password is printed masked: a few short lines on standard output,
+    // and a document three times the limit.
+    spit(path("big.json"), "{\"accountType\": \"1\", \"password\": \"" +
+                               std::string(3 * kLimit, 'p') + "\"}");
+    std::filesystem::create_directory(path("out"));
+    const std::string old("old content\0\xff\n", 15);
+    const std::string kept = path("out/kept.bson"), link = path("out/link.bson"),
+                      fresh = path("out/new.bson");
+    const struct {
+        const char* what;
+        std::string out;
+        bool existed;
+    } outs[] = {{"existing file", kept, true},
+                {"link to an existing file", link, true},
+                {"new file", fresh, false}};
+    for (const auto& o : outs) {
+        const std::vector<std::vector<std::string> > commands = {
+            {"decode", "11301", path("big.json"), "--json", "--write", o.out},
+            {"decode", "11301", path("big.json"), "--json", "--form", "compact", "--write", o.out},
+            {"--dump-json", o.out},
+        };
+        for (const std::vector<std::string>& args : commands) {
+            for (const bool ignoreSignal : {true, false}) {
+                std::string command;
+                for (const std::string& a : args) command += " " + a;
+                SCOPED_TRACE(std::string(o.what) + (ignoreSignal ? ", SIGXFSZ ignored:" : ":") +
+                             command);
+                std::filesystem::remove_all(path("out"));
+                std::filesystem::create_directory(path("out"));
+                spit(kept, old);
+                ASSERT_EQ(0, chmod(kept.c_str(), 0640));
+                ASSERT_EQ(0, symlink("kept.bson", link.c_str()));
+                Child child;
+                child.fileSizeLimit = kLimit;
+                child.ignoreFileSizeSignal = ignoreSignal;
+                const HostRun r = run(args, child);
+                EXPECT_EQ(1, r.status) << r.err;
+                EXPECT_EQ("zelvane-host: error: cannot write " + o.out + ": " +
+                              std::strerror(EFBIG) +
+                              (o.existed ? " (the file is left as it was)" : "") + "\n",
+                          r.err);
+                EXPECT_EQ(old, slurp(kept));
+                EXPECT_EQ(0640u, modeOf(kept));
+                EXPECT_TRUE(isSymlink(link));
+                EXPECT_EQ((std::vector<std::string>{"kept.bson", "link.bson"}),
+                          entriesOf(path("out")));
+            }
+        }
+    }
+}
+
+// A written file replaces the old one whole: a new file gets 0666 less the
+// umask, an existing one keeps its mode, a link stays a link to the file it
+// named.
+TEST_F(HostBinary, WrittenFileKeepsItsModeAndItsLinks) {
+    const HostRun reference = run({"--dump-json"});
+    ASSERT_EQ(0, reference.status) << reference.err;
+    std::filesystem::create_directory(path("out"));
+    const std::string out = path("out/vocabulary.json"), link = path("out/link.json");
+    const struct {
+        const char* what;
+        mode_t umask;
+        mode_t existingMode;  // 0: no file before
+        bool throughLink;
+        mode_t mode;
+    } cases[] = {
+        {"new file", 022, 0, false, 0644},
+        {"new file, umask 027", 027, 0, false, 0640},
+        {"new file, no umask", 0, 0, false, 0666},
+        {"new file behind a dangling link", 027, 0, true, 0640},
+        {"existing file", 022, 0604, false, 0604},
+        {"existing file, umask 077", 077, 0664, false, 0664},
+        {"existing file behind a link", 077, 0604, true, 0604},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path("out"));
+        std::filesystem::create_directory(path("out"));
+        if (c.existingMode != 0) {
+            spit(out, "old");
+            ASSERT_EQ(0, chmod(out.c_str(), c.existingMode));
+        }
+        if (c.throughLink) {
+            ASSERT_EQ(0, symlink("vocabulary.json", link.c_str()));
+        }
+        Child child;
+        child.umask = c.umask;
+        const HostRun r = run({"--dump-json", c.throughLink ? link : out}, child);
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ(reference.out, slurp(out));
+        EXPECT_EQ(c.mode, modeOf(out));
+        EXPECT_EQ(c.throughLink, isSymlink(link));
+        const std::vector<std::string> entries =
+            c.throughLink ? std::vector<std::string>{"link.json", "vocabulary.json"}
+                          : std::vector<std::string>{"vocabulary.json"};
+        EXPECT_EQ(entries, entriesOf(path("out")));
+    }
+}
+
+// What is no regular file cannot be replaced by another file: a FIFO, a
+// device and /dev/stdout are written in place, and /dev/stdout after what
+// the host printed there already.
+TEST_F(HostBinary, OutThatIsNoRegularFileIsWrittenInPlace) {
+    spit(path("login.json"), kLoginJson);
+    const HostRun reference =
+        run({"decode", "11301", path("login.json"), "--json", "--write", path("reference.bson")});
+    ASSERT_EQ(0, reference.status) << reference.err;
+    const std::string bson = slurp(path("reference.bson"));
+    const std::string printed = reference.out.substr(0, reference.out.find("written "));
+
+    // A FIFO, read from this process.
+    const std::string fifo = path("fifo");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0644));
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_LE(0, reader);
+    const HostRun toFifo = run({"decode", "11301", path("login.json"), "--json", "--write", fifo});
+    EXPECT_EQ(0, toFifo.status) << toFifo.err;
+    std::string fromFifo(bson.size() + 1, '\0');
+    const ssize_t n = read(reader, &fromFifo[0], fromFifo.size());
+    close(reader);
+    fromFifo.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    EXPECT_EQ(bson, fromFifo);
+    struct stat info;
+    ASSERT_EQ(0, lstat(fifo.c_str(), &info));
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+    // A device of its own, the null device's numbers, where one can be made.
+    const std::string device = path("null");
+    if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        const HostRun toDevice = run({"--dump-json", device});
+        EXPECT_EQ(0, toDevice.status) << toDevice.err;
+        ASSERT_EQ(0, lstat(device.c_str(), &info));
+        EXPECT_TRUE(S_ISCHR(info.st_mode));
+    } else {
+        std::cout << "no device made here (" << std::strerror(errno) << "): not tried\n";
+    }
+
+    // /dev/stdout through a link of this test's own: the link stays, and
+    // standard output holds the printed message, the document, then the
+    // line that says it was written.
+    const std::string stdoutLink = path("stdout-link");
+    ASSERT_EQ(0, symlink("/dev/stdout", stdoutLink.c_str()));
+    const HostRun toStdout =
+        run({"decode", "11301", path("login.json"), "--json", "--write", stdoutLink});
+    EXPECT_EQ(0, toStdout.status) << toStdout.err;
+    EXPECT_EQ(printed + bson + "written " + stdoutLink + ": named form, " +
+                  std::to_string(bson.size()) + " bytes\n",
+              toStdout.out);
+    EXPECT_TRUE(isSymlink(stdoutLink));
+    const HostRun dumped = run({"--dump-json", stdoutLink});
+    EXPECT_EQ(0, dumped.status) << dumped.err;
+    EXPECT_EQ(0u, dumped.out.find("{\n  \"libraryVersion\": ")) << dumped.out.substr(0, 100);
+    EXPECT_TRUE(isSymlink(stdoutLink));
+}
+
+// "-" is standard input for decode and standard output for --dump-json, after
+// "--" too.
+TEST_F(HostBinary, DashIsTheStandardStream) {
+    spit(path("login.json"), kLoginJson);
+    const HostRun fromFile =
+        run({"decode", "11301", path("login.json"), "--json", "--write", path("login.bson")});
+    ASSERT_EQ(0, fromFile.status) << fromFile.err;
+    const std::string printed = fromFile.out.substr(0, fromFile.out.find("written "));
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+    } decodes[] = {
+        {{"decode", "11301", "-", "--json"}, path("login.json")},
+        {{"decode", "--json", "11301", "--", "-"}, path("login.json")},
+        {{"decode", "11301", "-"}, path("login.bson")},
+    };
+    for (const auto& d : decodes) {
+        std::string command;
+        for (const std::string& a : d.args) command += " " + a;
+        SCOPED_TRACE(command + " < " + d.input);
+        Child child;
+        child.stdinFile = d.input;
+        const HostRun r = run(d.args, child);
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ(printed, r.out);
+    }
+    const HostRun dump = run({"--dump-json"});
+    ASSERT_EQ(0, dump.status) << dump.err;
+    // Run here, where a file named "-" would be seen and cleaned up.
+    const std::string here = std::filesystem::current_path();
+    std::filesystem::current_path(m_dir);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--dump-json", "-"}, {"--dump-json", "--", "-"}}) {
+        SCOPED_TRACE(args.back());
+        const HostRun r = run(args);
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ(dump.out, r.out);
+        EXPECT_FALSE(std::filesystem::exists("-"));
+    }
+    std::filesystem::current_path(here);
+
+    // Errors name standard input.
+    spit(path("after-nul.json"), std::string("{}\0", 3));
+    const struct {
+        std::string input;
+        std::vector<std::string> args;
+        std::string err;
+    } errors[] = {
+        {path("after-nul.json"),
+         {"decode", "11301", "-", "--json"},
+         "standard input: malformed JSON: only whitespace may follow the document, not 0x00 at "
+         "byte 2"},
+        {path("login.json"), {"decode", "11301", "-"}, "standard input: malformed BSON"},
+        {m_dir, {"decode", "11301", "-"}, "cannot read standard input: it is a directory"},
+    };
+    for (const auto& e : errors) {
+        SCOPED_TRACE(e.err);
+        Child child;
+        child.stdinFile = e.input;
+        const HostRun r = run(e.args, child);
+        EXPECT_EQ(1, r.status) << r.err;
+        EXPECT_EQ(0u, r.err.find("zelvane-host: error: " + e.err)) << r.err;
+        EXPECT_EQ("", r.out);
+    }
+}
+
+// The version printed and dumped is the library's, and when the library
+// loaded is not the one the host was built against, both are said.
+TEST_F(HostBinary, VersionIsTheLibrarysOwn) {
+    const HostRun r = run({"--version"});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("zelvane connect library " ZV_VERSION_STRING "\n", r.out);
+    EXPECT_EQ("", r.err);
+    const HostRun help = run({"--help"});
+    EXPECT_TRUE(contains(help.out, "zelvane-host --version")) << help.out;
+
+    // A library that answers another version.
+    Child other;
+    other.preload = ZV_OTHER_VERSION_LIBRARY;
+    const HostRun mismatch = run({"--version"}, other);
+    EXPECT_EQ(0, mismatch.status) << mismatch.err;
+    EXPECT_EQ("zelvane connect library " ZV_OTHER_VERSION
+              " (zelvane-host was built against the headers of " ZV_VERSION_STRING ")\n",
+              mismatch.out);
+    const HostRun dumped = run({"--dump-json"}, other);
+    EXPECT_EQ(0, dumped.status) << dumped.err;
+    EXPECT_EQ(ZV_OTHER_VERSION, libbsonRead(dumped.out)["libraryVersion"].utf8());
+}
+
 // Output that cannot be written is an error with its cause, whatever the
 // command and however far it got.
 TEST_F(HostBinary, UnwritableStandardOutputFailsEveryCommand) {
@@ -475,6 +958,7 @@ TEST_F(HostBinary, UnwritableStandardOutputFailsEveryCommand) {
     const std::vector<std::vector<std::string> > commands = {
         {},
         {"--help"},
+        {"--version"},
         {"--dump-json"},
         {"decode", "11301", path("login.json"), "--json"},
         {"decode", "11301", path("login.json"), "--json", "--write", path("named.bson")},

@@ -34,7 +34,7 @@ TEST(JsonReader, MapsEveryKindOfValue) {
     const std::string gbkAccountType("\xd5\xcb\xba\xc5\xc0\xe0\xd0\xcd");  // 账号类型
     const ValidCase cases[] = {
         {"empty object", "{}", [](bson::BSONObjBuilder&) {}},
-        {"whitespace everywhere", " \t\r\n{ \"a\" :\n1 , \"b\":[ ] }\n",
+        {"whitespace everywhere", " \t\r\n{ \"a\" :\n1 , \"b\":[ ] }\n \t\r\n",
          [](bson::BSONObjBuilder& b) {
              b.append("a", 1);
              bson::BSONObjBuilder arr(b.subarrayStart("b"));
@@ -154,6 +154,13 @@ TEST(JsonReader, RefusesMalformedTextAtTheRightByte) {
         {"{\"a\":1} x", 8, "expected end of input"},
         {"{\"a\":1}}", 7, "expected end of input"},
         {"{\"a\":1 /* c */}", 7, "expected '}'"},
+        // after the document: the parser stops at a NUL byte, the reader does not
+        {std::string("{\"a\":\"b\"}\0garbage\xff", 18), 9,
+         "only whitespace may follow the document, not 0x00"},
+        {std::string("{}\n\0", 4), 3, "may follow the document, not 0x00"},
+        {std::string("{\"a\":1} \t\r\n\0 ", 13), 11, "may follow the document, not 0x00"},
+        {std::string("{\"a\":{}}\0}", 10), 8, "may follow the document, not 0x00"},
+        {std::string("{\"a\":1", 6) + '\0' + "}", 6, "unexpected end of input"},
         // numbers
         {"{\"a\":01}", 6, "expected '}'"},
         {"{\"a\":1.}", 7, "expected digit after '.'"},
