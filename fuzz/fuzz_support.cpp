@@ -138,13 +138,54 @@ void checkRewriteBothForms(const zelvane::IData& msg) {
 //    bound;
 //  - a decimal128 element, a type libbson knows and the driver does not;
 //  - an embedded document, array or scope whose last byte is not zero, which
-//    libbson does not check.
+//    libbson does not check;
+//  - an embedded document or array whose length says 4, at any depth: there
+//    is no room for its zero byte, so the library refuses it, but libbson
+//    steps over such a child without looking at it and accepts the document.
+//    libbson is not asked then, as for nesting too deep: the bytes alone
+//    say the document must be refused.
+// Every difference excused is counted by its class; the counts are printed
+// when the process exits, so a log shows which excuses a run relied on.
 namespace {
+
+enum Excuse {
+    kBooleanByte,
+    kOverSizeLimit,
+    kNestedTooDeep,
+    kDecimal128,
+    kUnterminatedChild,
+    kShortChild,
+    kExcuseCount
+};
+
+const char* const kExcuseNames[kExcuseCount] = {
+    "boolean byte above 1", "over the size limit", "nested too deeply",
+    "decimal128",           "unterminated child",  "child under 5 bytes"};
+
+unsigned long long g_excused[kExcuseCount];
+
+void printExcused() {
+    std::string counts;
+    for (int i = 0; i < kExcuseCount; ++i) {
+        if (g_excused[i] == 0) continue;
+        if (!counts.empty()) counts += ", ";
+        counts += std::string(kExcuseNames[i]) + " " + std::to_string(g_excused[i]);
+    }
+    if (counts.empty()) return;
+    std::fprintf(stderr, "zv-fuzz: differences from libbson excused: %s\n", counts.c_str());
+}
+
+void excuse(Excuse e) {
+    static const bool registered = std::atexit(printExcused) == 0;
+    (void)registered;
+    ++g_excused[e];
+}
 
 struct LibbsonWalk {
     int depth = 0;  // deepest level reached, stopping one past the limit
     bool decimal128 = false;
     bool unterminated = false;
+    bool shortChild = false;  // a document or array whose length is below 5
 };
 
 void plainText(const char* text, std::size_t length) {
@@ -199,7 +240,11 @@ void walkWithLibbson(const std::uint8_t* data, std::size_t size, int level, Libb
             case BSON_TYPE_DECIMAL128: out.decimal128 = true; break;
             default: break;
         }
-        if (child == nullptr || length < 5) continue;
+        if (child == nullptr) continue;
+        if (length < 5) {
+            out.shortChild = true;
+            continue;
+        }
         if (child[length - 1] != 0) out.unterminated = true;
         walkWithLibbson(child, length, level + 1, out);
     }
@@ -236,6 +281,7 @@ void checkAgreesWithLibbson(const std::uint8_t* data, std::size_t size, bool acc
     const char* bytes = reinterpret_cast<const char*>(data);
     if (size > zelvane::kMaxDocumentSize) {
         if (accepted) die("a document over the size limit was accepted", 0, std::to_string(size));
+        excuse(kOverSizeLimit);
         return;
     }
     std::vector<std::uint8_t> plain(data, data + size);
@@ -255,11 +301,26 @@ void checkAgreesWithLibbson(const std::uint8_t* data, std::size_t size, bool acc
     if (walk.depth > zelvane::kMaxDocumentDepth) {
         // libbson is not asked: it recurses as deep as the input goes.
         if (accepted) die("a document nested too deeply was accepted", 0, "");
+        excuse(kNestedTooDeep);
         return;
     }
-    if (accepted == libbsonAccepts(plain.data(), plain.size())) return;
+    if (walk.shortChild) {
+        if (accepted) {
+            die("a document holding a child of fewer than 5 bytes was accepted", 0,
+                "input " + hexOf(bytes, size));
+        }
+        excuse(kShortChild);
+        return;
+    }
+    if (accepted == libbsonAccepts(plain.data(), plain.size())) {
+        if (booleansSet > 0) excuse(kBooleanByte);
+        return;
+    }
     if (!accepted) {
-        if (walk.decimal128 || walk.unterminated) return;
+        if (walk.decimal128 || walk.unterminated) {
+            excuse(walk.decimal128 ? kDecimal128 : kUnterminatedChild);
+            return;
+        }
         die("refused, where libbson accepts", 0, refusal + "; input " + hexOf(bytes, size));
     }
     die("accepted, where libbson refuses", 0,

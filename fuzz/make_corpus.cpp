@@ -1,22 +1,26 @@
 // Writes the seed corpus of the fuzz targets: the sample message of every
 // registered type in both document forms, framed as zv_fuzz_bytes reads its
-// input, and as JSON text for zv_fuzz_json.
+// input, and as JSON text for zv_fuzz_json. The two documents at the size
+// limit, exactly at it and one byte over, go to a folder of their own: they
+// are run once, not fuzzed, as every fuzzed input pays for the largest one.
 //
-//   zv_fuzz_corpus BYTES_DIR [JSON_DIR]
+//   zv_fuzz_corpus BYTES_DIR JSON_DIR SIZE_LIMIT_DIR
 
-#include <cstdio>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "fuzz/fuzz_support.h"
 #include "host/gbk_text.h"
 #include "host/samples.h"
-#include "host/vocabulary.h"
 
 namespace {
+
+// Keys in the order the library wrote them, as the host dumps documents.
+using Json = nlohmann::ordered_json;
 
 bool writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -24,82 +28,85 @@ bool writeFile(const std::string& path, const std::string& bytes) {
     return static_cast<bool>(out);
 }
 
-std::string bytesSeed(std::size_t index, int form, const bson::BSONObj& doc) {
+std::string bytesSeed(std::size_t index, int form, const char* doc, std::size_t size) {
     std::string seed;
     seed += static_cast<char>(index & 0xff);
     seed += static_cast<char>(index >> 8 & 0xff);
     seed += static_cast<char>(form);
-    seed.append(doc.objdata(), static_cast<std::size_t>(doc.objsize()));
+    seed.append(doc, size);
     return seed;
 }
 
-// JSON text is UTF-8; the library's texts are GBK.
-void jsonString(std::ostringstream& os, const char* gbk, std::size_t size) {
-    os << zelvane::host::jsonString(zelvane::host::gbkToUtf8(std::string(gbk, size)));
+std::string bytesSeed(std::size_t index, int form, const bson::BSONObj& doc) {
+    return bytesSeed(index, form, doc.objdata(), static_cast<std::size_t>(doc.objsize()));
 }
 
-// Plain JSON of a document the library wrote: numbers, texts, flags, objects.
-void jsonOf(std::ostringstream& os, const bson::BSONObj& doc) {
-    os << '{';
-    bool first = true;
-    bson::BSONObjIterator it(doc);
-    while (it.more()) {
-        const bson::BSONElement e = it.next();
-        if (!first) os << ',';
-        first = false;
-        jsonString(os, e.fieldName(), static_cast<std::size_t>(e.fieldNameSize() - 1));
-        os << ':';
-        switch (e.type()) {
-            case mongo::Bool:
-                os << (e.boolean() ? "true" : "false");
-                break;
-            case mongo::NumberInt:
-                os << e._numberInt();
-                break;
-            case mongo::NumberLong:
-                os << e._numberLong();
-                break;
-            case mongo::NumberDouble: {
-                char text[32];
-                std::snprintf(text, sizeof text, "%.17g", e._numberDouble());
-                std::string number(text);
-                if (number.find_first_of(".eEn") == std::string::npos) number += ".0";
-                os << number;
-                break;
-            }
-            case mongo::String:
-                jsonString(os, e.valuestr(), static_cast<std::size_t>(e.valuestrsize() - 1));
-                break;
-            case mongo::Object:
-                jsonOf(os, e.embeddedObject());
-                break;
-            default:
-                os << "null";
-                break;
-        }
+// JSON text is UTF-8; the library's texts are GBK.
+Json jsonText(const char* gbk, std::size_t size) {
+    return Json(zelvane::host::gbkToUtf8(std::string(gbk, size)));
+}
+
+Json jsonOf(const bson::BSONObj& doc);
+
+// A value as the library writes it: numbers, texts, flags, objects; null for
+// any other type, which no sample holds.
+Json jsonValue(const bson::BSONElement& e) {
+    switch (e.type()) {
+        case mongo::Bool: return Json(e.boolean());
+        case mongo::NumberInt: return Json(e._numberInt());
+        case mongo::NumberLong: return Json(static_cast<std::int64_t>(e._numberLong()));
+        // Written with a fraction or an exponent, so it reads back as a double.
+        case mongo::NumberDouble: return Json(e._numberDouble());
+        case mongo::String:
+            return jsonText(e.valuestr(), static_cast<std::size_t>(e.valuestrsize() - 1));
+        case mongo::Object: return jsonOf(e.embeddedObject());
+        default: return Json();
     }
-    os << '}';
+}
+
+Json jsonOf(const bson::BSONObj& doc) {
+    Json object = Json::object();
+    for (bson::BSONObjIterator it(doc); it.more();) {
+        const bson::BSONElement e = it.next();
+        object.emplace(
+            zelvane::host::gbkToUtf8(
+                std::string(e.fieldName(), static_cast<std::size_t>(e.fieldNameSize() - 1))),
+            jsonValue(e));
+    }
+    return object;
+}
+
+void appendInt32(std::string& bytes, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(v >> (8 * i) & 0xff);
 }
 
 // The sample of the type in the named form, its first text made as long as
-// it takes for the document to be exactly as large as the library reads.
-bson::BSONObj atTheSizeLimit(const zelvane::IData& msg) {
+// it takes for the document to have `size` bytes. Written byte by byte, so
+// that a document over the size limit comes out as well as one within it.
+std::string grownTo(const zelvane::IData& msg, std::size_t size) {
     const bson::BSONObj named = zelvane::samples::namedDocument(msg);
-    bson::BSONObjBuilder b;
+    std::string body;
     bool grown = false;
-    bson::BSONObjIterator it(named);
-    while (it.more()) {
+    for (bson::BSONObjIterator it(named); it.more();) {
         const bson::BSONElement e = it.next();
         if (grown || e.type() != mongo::String) {
-            b.append(e);
+            body.append(e.rawdata(), static_cast<std::size_t>(e.size()));
             continue;
         }
         const std::size_t length = static_cast<std::size_t>(e.valuestrsize() - 1) +
-                                   (zelvane::kMaxDocumentSize - static_cast<std::size_t>(named.objsize()));
-        b.append(e.fieldName(), std::string(length, 'x'));
+                                   (size - static_cast<std::size_t>(named.objsize()));
+        body += static_cast<char>(mongo::String);
+        body.append(e.fieldName(), static_cast<std::size_t>(e.fieldNameSize()));
+        appendInt32(body, static_cast<std::uint32_t>(length + 1));
+        body.append(length, 'x');
+        body += '\0';
         grown = true;
     }
-    return b.obj();
+    std::string doc;
+    appendInt32(doc, static_cast<std::uint32_t>(4 + body.size() + 1));
+    doc += body;
+    doc += '\0';
+    return doc;
 }
 
 // The document with one more element at its end: binary data of the old
@@ -118,27 +125,23 @@ std::string withOldBinary(const bson::BSONObj& doc) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::cerr << "usage: zv_fuzz_corpus BYTES_DIR [JSON_DIR]\n";
+    if (argc != 4) {
+        std::cerr << "usage: zv_fuzz_corpus BYTES_DIR JSON_DIR SIZE_LIMIT_DIR\n";
         return 2;
     }
     const std::string bytesDir = argv[1];
-    const std::string jsonDir = argc > 2 ? argv[2] : "";
+    const std::string jsonDir = argv[2];
+    const std::string limitDir = argv[3];
     const std::vector<int>& ids = zvfuzz::structIds();
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const boost::shared_ptr<zelvane::IData> msg = zelvane::samples::sampleMessage(ids[i]);
         const bson::BSONObj named = zelvane::samples::namedDocument(*msg);
         const bson::BSONObj compact = zelvane::samples::compactDocument(*msg);
         const std::string id = std::to_string(ids[i]);
-        bool ok = writeFile(bytesDir + "/named-" + id, bytesSeed(i, 0, named)) &&
-                  writeFile(bytesDir + "/compact-" + id, bytesSeed(i, 1, compact));
-        if (ok && !jsonDir.empty()) {
-            // The struct id leads the document, as toBsonWithBson writes it.
-            std::ostringstream json;
-            jsonOf(json, msg->toBsonWithBson());
-            ok = writeFile(jsonDir + "/sample-" + id + ".json", json.str());
-        }
-        if (!ok) {
+        // The struct id leads the JSON document, as toBsonWithBson writes it.
+        if (!writeFile(bytesDir + "/named-" + id, bytesSeed(i, 0, named)) ||
+            !writeFile(bytesDir + "/compact-" + id, bytesSeed(i, 1, compact)) ||
+            !writeFile(jsonDir + "/sample-" + id + ".json", jsonOf(msg->toBsonWithBson()).dump())) {
             std::cerr << "zv_fuzz_corpus: cannot write the seeds of " << id << "\n";
             return 1;
         }
@@ -150,14 +153,21 @@ int main(int argc, char** argv) {
         std::cerr << "zv_fuzz_corpus: cannot write the seed with binary data\n";
         return 1;
     }
-    // One document of exactly the largest size the library reads.
+    // The largest document the library reads, and one byte more.
     const boost::shared_ptr<zelvane::IData> first = zelvane::samples::sampleMessage(ids[0]);
-    const bson::BSONObj largest = atTheSizeLimit(*first);
-    if (static_cast<std::size_t>(largest.objsize()) != zelvane::kMaxDocumentSize ||
-        !writeFile(bytesDir + "/named-" + std::to_string(ids[0]) + "-size-limit",
-                   bytesSeed(0, 0, largest))) {
-        std::cerr << "zv_fuzz_corpus: cannot write the seed at the size limit\n";
-        return 1;
+    const struct {
+        const char* name;
+        std::size_t size;
+    } limits[] = {{"size-limit", zelvane::kMaxDocumentSize},
+                  {"over-size-limit", zelvane::kMaxDocumentSize + 1}};
+    for (const auto& limit : limits) {
+        const std::string doc = grownTo(*first, limit.size);
+        if (doc.size() != limit.size ||
+            !writeFile(limitDir + "/named-" + std::to_string(ids[0]) + "-" + limit.name,
+                       bytesSeed(0, 0, doc.data(), doc.size()))) {
+            std::cerr << "zv_fuzz_corpus: cannot write the seed " << limit.name << "\n";
+            return 1;
+        }
     }
     return 0;
 }
