@@ -1,6 +1,7 @@
 #include "zelvane/framework/type_manager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "zelvane/framework/bson.h"
@@ -9,9 +10,65 @@
 
 namespace zelvane {
 
-// The registered entries by struct id, ascending.
-struct TypeManager::Table {
-    std::vector<std::pair<int, const Entry*>> byId;
+namespace {
+
+// A page holds the slots of 16 consecutive struct ids, taken as unsigned so
+// that negative ids page like any other: a host's range of ids fills few
+// pages, and an id far from every other costs one page of 136 bytes.
+const unsigned kPageBits = 4;
+const std::uint32_t kPageSize = std::uint32_t(1) << kPageBits;
+const std::uint32_t kSlotMask = kPageSize - 1;
+// The first directory has 16 slots.
+const unsigned kFirstDirectoryBits = 4;
+
+}  // namespace
+
+struct TypeManager::Page {
+    explicit Page(std::uint32_t pageKey) : key(pageKey) {
+        for (std::atomic<const Entry*>& slot : slots) slot.store(nullptr, std::memory_order_relaxed);
+    }
+    // The struct id, as unsigned, without its slot bits.
+    const std::uint32_t key;
+    std::atomic<const Entry*> slots[kPageSize];
+};
+
+// Pages by key: open addressing with linear probing, kept at most half full
+// so that a probe for an absent key soon meets an empty slot. Slots are only
+// ever filled, never emptied or moved, so a reader probing while a page is
+// added sees either that page or an empty slot.
+struct TypeManager::Directory {
+    explicit Directory(unsigned sizeBits)
+        : bits(sizeBits), shift(32 - sizeBits), mask((std::uint32_t(1) << sizeBits) - 1),
+          slots(new std::atomic<Page*>[std::size_t(1) << sizeBits]) {
+        for (std::uint32_t at = 0; at <= mask; ++at) {
+            slots[at].store(nullptr, std::memory_order_relaxed);
+        }
+    }
+
+    std::size_t capacity() const { return std::size_t(mask) + 1; }
+
+    // Multiplicative hashing: the high bits of the product, so that
+    // consecutive keys land apart.
+    std::uint32_t home(std::uint32_t key) const { return (key * 0x9E3779B1u) >> shift; }
+
+    Page* page(std::uint32_t key) const {
+        for (std::uint32_t at = home(key);; at = (at + 1) & mask) {
+            Page* page = slots[at].load(std::memory_order_acquire);
+            if (page == nullptr || page->key == key) return page;
+        }
+    }
+
+    // Writers only; the caller keeps the directory at most half full.
+    void add(Page* page) {
+        std::uint32_t at = home(page->key);
+        while (slots[at].load(std::memory_order_relaxed) != nullptr) at = (at + 1) & mask;
+        slots[at].store(page, std::memory_order_release);
+    }
+
+    const unsigned bits;
+    const unsigned shift;
+    const std::uint32_t mask;
+    const std::unique_ptr<std::atomic<Page*>[]> slots;
 };
 
 TypeManager::TypeManager() {}
@@ -23,25 +80,53 @@ TypeManager* TypeManager::instance() {
 
 void TypeManager::registerType(const StructDes& desc, boost::shared_ptr<IDataCreator> creator) {
     const std::lock_guard<std::mutex> hold(m_writing);
-    const Table* current = m_current.load(std::memory_order_relaxed);
-    std::unique_ptr<Table> next(new Table);
-    if (current != nullptr) next->byId = current->byId;
-    const int id = desc.structId();
-    const auto at = std::lower_bound(next->byId.begin(), next->byId.end(),
-                                     std::make_pair(id, static_cast<const Entry*>(nullptr)));
-    if (at != next->byId.end() && at->first == id) return;
-    m_entries.push_back(Entry{desc, creator});
-    next->byId.insert(at, std::make_pair(id, &m_entries.back()));
-    m_tables.push_back(std::move(next));
-    m_current.store(m_tables.back().get(), std::memory_order_release);
+    const std::uint32_t id = static_cast<std::uint32_t>(desc.structId());
+    const std::uint32_t key = id >> kPageBits;
+    const Directory* current = m_directory.load(std::memory_order_relaxed);
+    Page* page = current == nullptr ? nullptr : current->page(key);
+    if (page != nullptr && page->slots[id & kSlotMask].load(std::memory_order_relaxed) != nullptr) {
+        return;
+    }
+
+    // Everything that may fail to allocate comes first: a registration that
+    // throws leaves the registry as it was.
+    std::unique_ptr<Page> fresh;
+    std::unique_ptr<Directory> grown;
+    if (page == nullptr) {
+        fresh.reset(new Page(key));
+        if (m_pages.size() == m_pages.capacity()) m_pages.reserve(m_pages.size() * 2 + 8);
+        if (current == nullptr || (m_pages.size() + 1) * 2 > current->capacity()) {
+            grown.reset(new Directory(current == nullptr ? kFirstDirectoryBits : current->bits + 1));
+            for (const std::unique_ptr<Page>& old : m_pages) grown->add(old.get());
+            grown->add(fresh.get());
+            m_directories.reserve(m_directories.size() + 1);
+        }
+    }
+    m_entries.push_back(Entry{desc, std::move(creator)});
+    const Entry* entry = &m_entries.back();
+
+    // Published: through a slot of a page readers may already see, or with a
+    // page and, when the directory grows, with the directory.
+    if (page != nullptr) {
+        page->slots[id & kSlotMask].store(entry, std::memory_order_release);
+        return;
+    }
+    fresh->slots[id & kSlotMask].store(entry, std::memory_order_relaxed);
+    m_pages.push_back(std::move(fresh));
+    if (grown != nullptr) {
+        m_directories.push_back(std::move(grown));
+        m_directory.store(m_directories.back().get(), std::memory_order_release);
+    } else {
+        m_directories.back()->add(m_pages.back().get());
+    }
 }
 
 const TypeManager::Entry* TypeManager::find(int structId) const {
-    const Table* table = m_current.load(std::memory_order_acquire);
-    if (table == nullptr) return nullptr;
-    const auto at = std::lower_bound(table->byId.begin(), table->byId.end(),
-                                     std::make_pair(structId, static_cast<const Entry*>(nullptr)));
-    return at != table->byId.end() && at->first == structId ? at->second : nullptr;
+    const Directory* directory = m_directory.load(std::memory_order_acquire);
+    if (directory == nullptr) return nullptr;
+    const std::uint32_t id = static_cast<std::uint32_t>(structId);
+    const Page* page = directory->page(id >> kPageBits);
+    return page == nullptr ? nullptr : page->slots[id & kSlotMask].load(std::memory_order_acquire);
 }
 
 const StructDes* TypeManager::findType(int structId) const {
@@ -56,10 +141,12 @@ boost::shared_ptr<IDataCreator> TypeManager::findCreator(int structId) const {
 
 std::vector<int> TypeManager::structIds() const {
     std::vector<int> ids;
-    if (const Table* table = m_current.load(std::memory_order_acquire)) {
-        ids.reserve(table->byId.size());
-        for (const auto& entry : table->byId) ids.push_back(entry.first);
+    {
+        const std::lock_guard<std::mutex> hold(m_writing);
+        ids.reserve(m_entries.size());
+        for (const Entry& entry : m_entries) ids.push_back(entry.desc.structId());
     }
+    std::sort(ids.begin(), ids.end());
     return ids;
 }
 

@@ -1,0 +1,172 @@
+// The type manager on its own, with host types of its test's making: lookups
+// of any struct id, and readers racing registrations that make the registry
+// grow.
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "zelvane/framework/bson.h"
+#include "zelvane/framework/type_manager.h"
+
+using namespace zelvane;
+
+namespace {
+
+// Makes no message, whatever it is asked.
+class NothingCreator : public IDataCreator {
+public:
+    boost::shared_ptr<IData> createFromBsonV1(bson::BSONObjIterator&) const override {
+        return boost::shared_ptr<IData>();
+    }
+    boost::shared_ptr<IData> createFromBsonV2(bson::BSONObjIterator&) const override {
+        return boost::shared_ptr<IData>();
+    }
+    boost::shared_ptr<IData> create() const override { return boost::shared_ptr<IData>(); }
+};
+
+boost::shared_ptr<IDataCreator> nothingCreator() {
+    return boost::shared_ptr<IDataCreator>(new NothingCreator);
+}
+
+std::string nameOf(int structId) { return "T" + std::to_string(structId); }
+
+StructDes hostType(int structId) {
+    return StructDes(structId, -1, nameOf(structId), StructDes::FieldMap());
+}
+
+// `count` ids `step` apart from `first`, each an int however far they reach.
+std::vector<int> spread(int first, std::int64_t step, int count) {
+    std::vector<int> ids;
+    for (int k = 0; k < count; ++k) {
+        ids.push_back(static_cast<int>(static_cast<std::uint32_t>(
+            static_cast<std::int64_t>(first) + step * k)));
+    }
+    return ids;
+}
+
+TEST(TypeManagerLookups, AnyStructIdFindsItsOwnRegistration) {
+    TypeManager* manager = TypeManager::instance();
+    const boost::shared_ptr<IDataCreator> creator = nothingCreator();
+    // Both ends of the int range, both sides of zero and of the power-of-two
+    // boundaries where a run of ids may end, and ids that agree with a
+    // registered one in their low bits only.
+    const std::vector<int> registered = {INT_MIN, INT_MIN + 1, -(1 << 30) + 5, -257, -256, -33,
+                                         -32, -17, -16, -1, 0, 5, 15, 16, 31, 32, 255, 256,
+                                         1 << 20, (1 << 30) + 5, INT_MAX};
+    const std::vector<int> absent = {
+        INT_MIN + 2, INT_MIN + 16, INT_MIN + 32, INT_MIN + 256, -(1 << 30) + 4, -258, -255, -34,
+        -31, -18, -15, -2, 1, 4, 6, 14, 17, 30, 33, 254, 257, 5 + 16, 5 + 32, 5 + 64, 5 + 256,
+        5 + (1 << 16), 5 + (1 << 29), (1 << 20) + 16, (1 << 20) + 256, (1 << 30) + 4,
+        (1 << 30) + 6, INT_MAX - 1, INT_MAX - 16, INT_MAX - 256};
+    for (int id : registered) manager->registerType(hostType(id), creator);
+
+    const auto expectRegistered = [&](const char* when) {
+        for (int id : registered) {
+            const StructDes* desc = manager->findType(id);
+            ASSERT_NE(nullptr, desc) << id << ", " << when;
+            EXPECT_EQ(id, desc->structId()) << when;
+            EXPECT_EQ(nameOf(id), desc->name()) << when;
+            EXPECT_EQ(creator.get(), manager->findCreator(id).get()) << id << ", " << when;
+        }
+        for (int id : absent) {
+            EXPECT_EQ(nullptr, manager->findType(id)) << id << ", " << when;
+            EXPECT_FALSE(manager->findCreator(id)) << id << ", " << when;
+        }
+    };
+    expectRegistered("alone");
+
+    // Listed ascending, negative ids first.
+    const std::vector<int> ids = manager->structIds();
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    std::vector<int> listed;
+    for (int id : ids) {
+        if (std::find(registered.begin(), registered.end(), id) != registered.end() ||
+            std::find(absent.begin(), absent.end(), id) != absent.end()) {
+            listed.push_back(id);
+        }
+    }
+    std::vector<int> expected = registered;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, listed);
+
+    // Registered again, each keeps its first registration; and what was
+    // handed out stays where it was while thousands of ids join around it.
+    std::vector<const StructDes*> handedOut;
+    for (int id : registered) handedOut.push_back(manager->findType(id));
+    const boost::shared_ptr<IDataCreator> other = nothingCreator();
+    for (int id : registered) {
+        manager->registerType(StructDes(id, -1, "again", StructDes::FieldMap()), other);
+    }
+    for (int id : spread(INT_MIN + 1000, 1000003, 4000)) manager->registerType(hostType(id), other);
+    for (std::size_t i = 0; i < registered.size(); ++i) {
+        EXPECT_EQ(handedOut[i], manager->findType(registered[i])) << registered[i];
+    }
+    expectRegistered("among thousands more");
+}
+
+// Readers look up what is registered while a writer adds thousands of ids,
+// each on a page of its own, so that the directory of pages grows under them
+// many times over.
+TEST(TypeManagerRacing, ReadersGoOnWhileTheRegistryGrows) {
+    TypeManager* manager = TypeManager::instance();
+    const boost::shared_ptr<IDataCreator> creator = nothingCreator();
+    const std::vector<int> before = spread(-500000000, 7919, 50);
+    for (int id : before) manager->registerType(hostType(id), creator);
+    std::vector<int> ids = spread(100000000, 7919, 3000);
+    const std::vector<int> negative = spread(-100000000, -7919, 3000);
+    ids.insert(ids.end(), negative.begin(), negative.end());
+    std::vector<StructDes> descs;
+    for (int id : ids) descs.push_back(hostType(id));
+
+    std::atomic<std::size_t> done(0);
+    const int readers = 4;
+    std::vector<int> wrong(readers, 0), rounds(readers, 0);
+    std::vector<std::thread> pool;
+    for (int r = 0; r < readers; ++r) {
+        pool.emplace_back([&, r] {
+            std::vector<const StructDes*> seen(ids.size(), nullptr);
+            std::uint32_t pick = 12345u + static_cast<std::uint32_t>(r);
+            std::size_t registeredNow = 0;
+            do {
+                registeredNow = done.load(std::memory_order_acquire);
+                for (int probe = 0; probe < 16 && registeredNow > 0; ++probe) {
+                    pick = pick * 1664525u + 1013904223u;
+                    // Mostly the latest ids, whose pages are the newest.
+                    const std::size_t i =
+                        probe % 2 == 0 ? registeredNow - 1 - (pick >> 8) % std::min<std::size_t>(
+                                                                 registeredNow, 32)
+                                       : (pick >> 8) % registeredNow;
+                    const StructDes* desc = manager->findType(ids[i]);
+                    if (desc == nullptr || desc->structId() != ids[i] ||
+                        desc->name() != descs[i].name() || (seen[i] && seen[i] != desc) ||
+                        manager->findType(ids[i] + 1) != nullptr) {
+                        ++wrong[r];
+                    }
+                    seen[i] = desc;
+                }
+                for (int id : {before.front(), before.back()}) {
+                    if (manager->findType(id) == nullptr) ++wrong[r];
+                }
+                ++rounds[r];
+            } while (registeredNow < ids.size());
+        });
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        manager->registerType(descs[i], creator);
+        done.store(i + 1, std::memory_order_release);
+    }
+    for (std::thread& thread : pool) thread.join();
+    for (int r = 0; r < readers; ++r) {
+        EXPECT_EQ(0, wrong[r]) << "reader " << r << ", " << rounds[r] << " rounds";
+    }
+    for (int id : ids) EXPECT_NE(nullptr, manager->findType(id)) << id;
+}
+
+}  // namespace
