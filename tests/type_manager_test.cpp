@@ -1,6 +1,6 @@
 // The type manager on its own, with host types of its test's making: lookups
-// of any struct id, and readers racing registrations that make the registry
-// grow.
+// of any struct id, a creator that makes no message, and readers racing
+// registrations that make the registry grow.
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include <bson/bson.h>
 #include <gtest/gtest.h>
 
 #include "zelvane/framework/bson.h"
@@ -109,6 +110,78 @@ TEST(TypeManagerLookups, AnyStructIdFindsItsOwnRegistration) {
         EXPECT_EQ(handedOut[i], manager->findType(registered[i])) << registered[i];
     }
     expectRegistered("among thousands more");
+}
+
+// Bytes of libbson's making, and what it says of them.
+std::vector<char> bytesOf(const bson_t* doc) {
+    const char* data = reinterpret_cast<const char*>(bson_get_data(doc));
+    return std::vector<char>(data, data + doc->len);
+}
+
+bool libbsonAccepts(const std::vector<char>& bytes) {
+    bson_t doc;
+    if (!bson_init_static(&doc, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {
+        return false;
+    }
+    std::size_t offset = 0;
+    return bson_validate(&doc, BSON_VALIDATE_NONE, &offset);
+}
+
+TEST(TypeManagerCreation, ACreatorThatMakesNothingGivesNothingButStillChecksTheBytes) {
+    const int kStructId = 770001;
+    TypeManager* manager = TypeManager::instance();
+    manager->registerType(hostType(kStructId), nothingCreator());
+
+    bson_t* named = bson_new();
+    BSON_APPEND_UTF8(named, "userName", "u");
+    BSON_APPEND_INT32(named, "count", 7);
+    bson_t* compact = bson_new();
+    BSON_APPEND_UTF8(compact, "0", "u");
+    BSON_APPEND_INT32(compact, "1", 7);
+    bson_t* empty = bson_new();
+    const std::vector<char> good = bytesOf(named);
+    // {userName: "u", ...}: the type byte at 4, the text's length at 14.
+    std::vector<char> unknownType = good;
+    unknownType[4] = 0x20;
+    std::vector<char> textPastTheEnd = good;
+    textPastTheEnd[14] = 100;
+    std::vector<char> noTerminator = good;
+    noTerminator.back() = 1;
+    std::vector<char> cut(good.begin(), good.end() - 1);
+    const struct {
+        const char* what;
+        std::vector<char> bytes;
+    } cases[] = {
+        {"named", good},
+        {"compact", bytesOf(compact)},
+        {"empty", bytesOf(empty)},
+        {"unknown element type", unknownType},
+        {"text running past the end", textPastTheEnd},
+        {"no terminating zero", noTerminator},
+        {"cut by a byte", cut},
+    };
+    bson_destroy(named);
+    bson_destroy(compact);
+    bson_destroy(empty);
+
+    EXPECT_FALSE(manager->create(kStructId));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // In a block of exactly their size, so that the address sanitizer
+        // sees any read past them.
+        const std::unique_ptr<char[]> data(new char[c.bytes.size()]);
+        std::copy(c.bytes.begin(), c.bytes.end(), data.get());
+        for (DocumentForm form : {DocumentForm::Named, DocumentForm::Compact}) {
+            if (libbsonAccepts(c.bytes)) {
+                EXPECT_FALSE(manager->createFromBytes(kStructId, data.get(), c.bytes.size(), form));
+                const bson::BSONObj doc(data.get());
+                EXPECT_FALSE(manager->createFromBson(kStructId, doc, form));
+            } else {
+                EXPECT_THROW(manager->createFromBytes(kStructId, data.get(), c.bytes.size(), form),
+                             bson::assertion);
+            }
+        }
+    }
 }
 
 // Readers look up what is registered while a writer adds thousands of ids,

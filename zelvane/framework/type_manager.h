@@ -58,7 +58,8 @@ public:
     // whatever `form` says. The bytes are checked as strictly as
     // validateDocument does, in the same walk that reads them, and malformed
     // input raises bson::assertion; the message is made by the creator's
-    // create(). Empty for an unknown id.
+    // create(). Empty for an unknown id, and for a creator that makes no
+    // message, once the bytes are found well formed.
     boost::shared_ptr<IData> createFromBytes(int structId, const char* data, std::size_t size,
                                              DocumentForm form) const;
 

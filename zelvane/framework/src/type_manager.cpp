@@ -172,6 +172,12 @@ boost::shared_ptr<IData> TypeManager::createFromBytes(int structId, const char* 
     // Checked while it is read: a malformed element raises before the new
     // message reaches anyone.
     boost::shared_ptr<IData> msg = entry->creator->create();
+    if (msg == nullptr) {
+        // A creator that makes nothing gives nothing, as create() does; the
+        // bytes are still checked, so malformed input raises for every type.
+        for (const char* p = data + 4; p < end;) p = checkElement(data, p, end);
+        return msg;
+    }
     msg->fillUnchecked(data, end);
     return msg;
 }
