@@ -42,7 +42,7 @@ std::size_t heapInUse() {
 #endif
 }
 
-class NothingCreator : public IDataCreator {
+class NothingCreator final : public IDataCreator {
 public:
     boost::shared_ptr<IData> createFromBsonV1(bson::BSONObjIterator&) const override {
         return boost::shared_ptr<IData>();

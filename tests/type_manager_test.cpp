@@ -21,7 +21,7 @@ using namespace zelvane;
 namespace {
 
 // Makes no message, whatever it is asked.
-class NothingCreator : public IDataCreator {
+class NothingCreator final : public IDataCreator {
 public:
     boost::shared_ptr<IData> createFromBsonV1(bson::BSONObjIterator&) const override {
         return boost::shared_ptr<IData>();
@@ -185,21 +185,28 @@ TEST(TypeManagerCreation, ACreatorThatMakesNothingGivesNothingButStillChecksTheB
 }
 
 // Readers look up what is registered while a writer adds thousands of ids,
-// each on a page of its own, so that the directory of pages grows under them
-// many times over.
+// so that pages fill and the directory of pages grows under them many times
+// over.
 TEST(TypeManagerRacing, ReadersGoOnWhileTheRegistryGrows) {
     TypeManager* manager = TypeManager::instance();
     const boost::shared_ptr<IDataCreator> creator = nothingCreator();
     const std::vector<int> before = spread(-500000000, 7919, 50);
     for (int id : before) manager->registerType(hostType(id), creator);
-    std::vector<int> ids = spread(100000000, 7919, 3000);
-    const std::vector<int> negative = spread(-100000000, -7919, 3000);
-    ids.insert(ids.end(), negative.begin(), negative.end());
+    // Taken in turn: ids each on a page of its own, upwards and downwards,
+    // and every other id of a run, which fills pages readers already see.
+    const std::vector<int> series[] = {spread(100000000, 7919, 3000),
+                                       spread(-100000000, -7919, 3000),
+                                       spread(200000000, 2, 3000)};
+    std::vector<int> ids;
+    for (std::size_t k = 0; k < 3000; ++k) {
+        for (const std::vector<int>& s : series) ids.push_back(s[k]);
+    }
     std::vector<StructDes> descs;
     for (int id : ids) descs.push_back(hostType(id));
 
     std::atomic<std::size_t> done(0);
     const int readers = 4;
+    std::atomic<int> waiting(readers);
     std::vector<int> wrong(readers, 0), rounds(readers, 0);
     std::vector<std::thread> pool;
     for (int r = 0; r < readers; ++r) {
@@ -207,6 +214,7 @@ TEST(TypeManagerRacing, ReadersGoOnWhileTheRegistryGrows) {
             std::vector<const StructDes*> seen(ids.size(), nullptr);
             std::uint32_t pick = 12345u + static_cast<std::uint32_t>(r);
             std::size_t registeredNow = 0;
+            --waiting;
             do {
                 registeredNow = done.load(std::memory_order_acquire);
                 for (int probe = 0; probe < 16 && registeredNow > 0; ++probe) {
@@ -224,6 +232,15 @@ TEST(TypeManagerRacing, ReadersGoOnWhileTheRegistryGrows) {
                     }
                     seen[i] = desc;
                 }
+                // The ids being registered now: found or not, never half made.
+                for (std::size_t i = registeredNow; i < std::min(registeredNow + 4, ids.size());
+                     ++i) {
+                    const StructDes* desc = manager->findType(ids[i]);
+                    if (desc != nullptr &&
+                        (desc->structId() != ids[i] || desc->name() != descs[i].name())) {
+                        ++wrong[r];
+                    }
+                }
                 for (int id : {before.front(), before.back()}) {
                     if (manager->findType(id) == nullptr) ++wrong[r];
                 }
@@ -231,6 +248,7 @@ TEST(TypeManagerRacing, ReadersGoOnWhileTheRegistryGrows) {
             } while (registeredNow < ids.size());
         });
     }
+    while (waiting.load() > 0) std::this_thread::yield();
     for (std::size_t i = 0; i < ids.size(); ++i) {
         manager->registerType(descs[i], creator);
         done.store(i + 1, std::memory_order_release);
