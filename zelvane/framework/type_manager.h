@@ -74,7 +74,8 @@ private:
     TypeManager(const TypeManager&) = delete;
     TypeManager& operator=(const TypeManager&) = delete;
 
-    const Entry* find(int structId) const;
+    // Inline, so that each lookup is one call into the library.
+    inline const Entry* find(int structId) const;
 
     mutable std::mutex m_writing;
     // Entries and pages never move once made. Every directory published is

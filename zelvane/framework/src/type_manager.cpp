@@ -24,24 +24,26 @@ const unsigned kFirstDirectoryBits = 4;
 }  // namespace
 
 struct TypeManager::Page {
-    explicit Page(std::uint32_t pageKey) : key(pageKey) {
-        for (std::atomic<const Entry*>& slot : slots) slot.store(nullptr, std::memory_order_relaxed);
-    }
+    // Every slot empty.
+    constexpr explicit Page(std::uint32_t pageKey) : key(pageKey), slots{} {}
     // The struct id, as unsigned, without its slot bits.
     const std::uint32_t key;
     std::atomic<const Entry*> slots[kPageSize];
 };
 
-// Pages by key: open addressing with linear probing, kept at most half full
-// so that a probe for an absent key soon meets an empty slot. Slots are only
-// ever filled, never emptied or moved, so a reader probing while a page is
-// added sees either that page or an empty slot.
+// Pages by key: open addressing with linear probing, kept at most half full.
+// An empty slot holds the empty page rather than null, so that a lookup
+// reads the two slots from a key's home on without a test, and takes the
+// entry from whichever holds its page. Most keys lie there: only the others
+// take the loop. Slots are only ever filled, never emptied or moved, so a
+// reader probing while a page is added sees either that page or the empty
+// one.
 struct TypeManager::Directory {
     explicit Directory(unsigned sizeBits)
         : bits(sizeBits), shift(32 - sizeBits), mask((std::uint32_t(1) << sizeBits) - 1),
           slots(new std::atomic<Page*>[std::size_t(1) << sizeBits]) {
         for (std::uint32_t at = 0; at <= mask; ++at) {
-            slots[at].store(nullptr, std::memory_order_relaxed);
+            slots[at].store(&s_empty, std::memory_order_relaxed);
         }
     }
 
@@ -51,25 +53,55 @@ struct TypeManager::Directory {
     // consecutive keys land apart.
     std::uint32_t home(std::uint32_t key) const { return (key * 0x9E3779B1u) >> shift; }
 
-    Page* page(std::uint32_t key) const {
-        for (std::uint32_t at = home(key);; at = (at + 1) & mask) {
+    const Entry* find(std::uint32_t id) const {
+        const std::uint32_t key = id >> kPageBits;
+        const std::uint32_t slot = id & kSlotMask;
+        const std::uint32_t at = home(key);
+        const Page* first = slots[at].load(std::memory_order_acquire);
+        const Page* second = slots[(at + 1) & mask].load(std::memory_order_acquire);
+        const Entry* inFirst = first->slots[slot].load(std::memory_order_acquire);
+        const Entry* inSecond = second->slots[slot].load(std::memory_order_acquire);
+        // Selected by masks, not branched on: which of the two holds the
+        // page is no pattern a branch predictor learns, and compilers turn
+        // a plain choice back into a branch.
+        const std::uintptr_t atFirst = std::uintptr_t(0) - std::uintptr_t(first->key == key);
+        const std::uintptr_t found = (reinterpret_cast<std::uintptr_t>(inFirst) & atFirst) |
+                                     (reinterpret_cast<std::uintptr_t>(inSecond) & ~atFirst);
+        const std::uint32_t keyFound = static_cast<std::uint32_t>(
+            (key & atFirst) | (second->key & ~atFirst));
+        if (keyFound == key) return reinterpret_cast<const Entry*>(found);
+        if (first == &s_empty || second == &s_empty) return nullptr;
+        const Page* page = probe(key, (at + 2) & mask);
+        return page == nullptr ? nullptr : page->slots[slot].load(std::memory_order_acquire);
+    }
+
+    // The page of the key, or null, looking from `at` on.
+    Page* probe(std::uint32_t key, std::uint32_t at) const {
+        for (;; at = (at + 1) & mask) {
             Page* page = slots[at].load(std::memory_order_acquire);
-            if (page == nullptr || page->key == key) return page;
+            if (page == &s_empty) return nullptr;
+            if (page->key == key) return page;
         }
     }
+    Page* page(std::uint32_t key) const { return probe(key, home(key)); }
 
     // Writers only; the caller keeps the directory at most half full.
     void add(Page* page) {
         std::uint32_t at = home(page->key);
-        while (slots[at].load(std::memory_order_relaxed) != nullptr) at = (at + 1) & mask;
+        while (slots[at].load(std::memory_order_relaxed) != &s_empty) at = (at + 1) & mask;
         slots[at].store(page, std::memory_order_release);
     }
+
+    // Its key is no page's: a key has the id's slot bits shifted out.
+    static Page s_empty;
 
     const unsigned bits;
     const unsigned shift;
     const std::uint32_t mask;
     const std::unique_ptr<std::atomic<Page*>[]> slots;
 };
+
+TypeManager::Page TypeManager::Directory::s_empty(0xFFFFFFFFu);
 
 TypeManager::TypeManager() {}
 
@@ -121,12 +153,10 @@ void TypeManager::registerType(const StructDes& desc, boost::shared_ptr<IDataCre
     }
 }
 
-const TypeManager::Entry* TypeManager::find(int structId) const {
+inline const TypeManager::Entry* TypeManager::find(int structId) const {
     const Directory* directory = m_directory.load(std::memory_order_acquire);
     if (directory == nullptr) return nullptr;
-    const std::uint32_t id = static_cast<std::uint32_t>(structId);
-    const Page* page = directory->page(id >> kPageBits);
-    return page == nullptr ? nullptr : page->slots[id & kSlotMask].load(std::memory_order_acquire);
+    return directory->find(static_cast<std::uint32_t>(structId));
 }
 
 const StructDes* TypeManager::findType(int structId) const {
