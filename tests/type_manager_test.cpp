@@ -105,11 +105,18 @@ TEST(TypeManagerLookups, AnyStructIdFindsItsOwnRegistration) {
     for (int id : registered) {
         manager->registerType(StructDes(id, -1, "again", StructDes::FieldMap()), other);
     }
-    for (int id : spread(INT_MIN + 1000, 1000003, 4000)) manager->registerType(hostType(id), other);
+    const std::vector<int> more = spread(INT_MIN + 1000, 1000003, 4000);
+    for (int id : more) manager->registerType(hostType(id), other);
     for (std::size_t i = 0; i < registered.size(); ++i) {
         EXPECT_EQ(handedOut[i], manager->findType(registered[i])) << registered[i];
     }
     expectRegistered("among thousands more");
+    for (int id : more) {
+        const StructDes* desc = manager->findType(id);
+        ASSERT_NE(nullptr, desc) << id;
+        EXPECT_EQ(nameOf(id), desc->name());
+        EXPECT_EQ(nullptr, manager->findType(id + 1)) << id + 1;
+    }
 }
 
 // Bytes of libbson's making, and what it says of them.
