@@ -27,9 +27,11 @@ enum class DocumentForm { Named, Compact };
 
 // Registry of message types by struct id.
 //
-// Lookups take no lock: they read the table last published, with one acquire
-// load. Registrations are serialised and publish a new table, so a host may
-// use the types of one link while another thread still registers the other.
+// Lookups take no lock: a struct id is found in a page of consecutive ids,
+// the page in a directory hashed by the id's high bits, each step one
+// acquire load. Registrations are serialised and only ever fill empty
+// slots, so a host may use the types of one link while another thread still
+// registers the other.
 class ZV_FRAMEWORK_API TypeManager {
 public:
     static TypeManager* instance();
@@ -56,7 +58,8 @@ public:
     // whatever `form` says. The bytes are checked as strictly as
     // validateDocument does, in the same walk that reads them, and malformed
     // input raises bson::assertion; the message is made by the creator's
-    // create(). Empty for an unknown id.
+    // create(). Empty for an unknown id, and for a creator that makes no
+    // message, once the bytes are found well formed.
     boost::shared_ptr<IData> createFromBytes(int structId, const char* data, std::size_t size,
                                              DocumentForm form) const;
 
@@ -65,19 +68,23 @@ private:
         StructDes desc;
         boost::shared_ptr<IDataCreator> creator;
     };
+    struct Page;
+    struct Directory;
     TypeManager();
     TypeManager(const TypeManager&) = delete;
     TypeManager& operator=(const TypeManager&) = delete;
 
-    struct Table;
-    const Entry* find(int structId) const;
+    // Inline, so that each lookup is one call into the library.
+    inline const Entry* find(int structId) const;
 
-    std::mutex m_writing;
-    // Entries never move once registered; every table published is kept until
-    // the manager goes, since a reader may still be looking at an older one.
+    mutable std::mutex m_writing;
+    // Entries and pages never move once made. Every directory published is
+    // kept, since a reader may still be probing an older one; each is twice
+    // the one before, so together they hold less than twice the last.
     std::deque<Entry> m_entries;
-    std::vector<std::unique_ptr<const Table>> m_tables;
-    std::atomic<const Table*> m_current{nullptr};
+    std::vector<std::unique_ptr<Page>> m_pages;
+    std::vector<std::unique_ptr<Directory>> m_directories;
+    std::atomic<const Directory*> m_directory{nullptr};
 };
 
 }  // namespace zelvane
