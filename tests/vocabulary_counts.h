@@ -77,7 +77,10 @@ constexpr int linkNamed(const char* prefix) {
     return -1;
 }
 
-constexpr const char* linkPrefix(int link) { return kRows[linkRow(link)].name; }
+constexpr const char* linkPrefix(int link) {
+    if (link < 0 || link >= kLinks) throw "no link at this position";
+    return kRows[linkRow(link)].name;
+}
 
 // Fields of a class: its own rows, or a push's base's. -1 for a struct id the
 // dictionaries do not have; the account record's for its struct id.
@@ -95,7 +98,7 @@ constexpr int fieldsOf(int structId) {
     return known ? own : -1;
 }
 
-// Counts over the rows of one link, or of all links for link -1.
+// Counts over the rows of one link, or of all links.
 struct Counts {
     int classes = 0;           // message classes, the trade pushes included
     int pushes = 0;
@@ -103,11 +106,9 @@ struct Counts {
     int fieldDescriptors = 0;  // registered: the fields and each push's copy of its base's
 };
 
-constexpr Counts countsOf(int link) {
+constexpr Counts countsOfRows(int first, int last) {
     Counts c;
-    const int first = link < 0 ? 0 : linkRow(link) + 1;
-    for (int i = first; i < kRowCount && !(link >= 0 && kRows[i].kind == DictionaryRow::Link);
-         ++i) {
+    for (int i = first; i < last; ++i) {
         const DictionaryRow& row = kRows[i];
         if (isClass(row)) ++c.classes;
         if (row.kind == DictionaryRow::Push) {
@@ -122,8 +123,15 @@ constexpr Counts countsOf(int link) {
     return c;
 }
 
-inline constexpr Counts kAll = countsOf(-1);
-// Message classes of both links.
+// A link's counts; link is its position in the list (see linkNamed). A
+// position outside the list does not compile where a constant is needed.
+constexpr Counts countsOf(int link) {
+    if (link < 0 || link >= kLinks) throw "no link at this position";
+    return countsOfRows(linkRow(link) + 1, link + 1 < kLinks ? linkRow(link + 1) : kRowCount);
+}
+
+inline constexpr Counts kAll = countsOfRows(0, kRowCount);
+// Message classes of every link.
 inline constexpr int kClasses = kAll.classes;
 // Types in the registry once every link is registered: the account record too.
 inline constexpr int kRegisteredTypes = kClasses + 1;
