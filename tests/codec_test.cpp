@@ -59,7 +59,8 @@ const Member kBool{1130201, &readValue<HGTLoginResp, bool, &HGTLoginResp::succes
 const Member kInt{1130310, &readValue<HGTQueryOrderReq, int, &HGTQueryOrderReq::requestNum>};
 const Member kLongLong{1133004, &readValue<HGTQueryMarketTradeInfoResp, long long,
                                            &HGTQueryMarketTradeInfoResp::quotaBal>};
-const Member kDouble{1130411, &readValue<HGTQueryOrderResp, double, &HGTQueryOrderResp::entrustPrice>};
+const Member kDouble{1130411,
+                     &readValue<HGTQueryOrderResp, double, &HGTQueryOrderResp::entrustPrice>};
 const Member kQueryMode{1132711, &readValue<HGTQueryBusinessReq, EQueryBizMod,
                                             &HGTQueryBusinessReq::queryType>};
 const Member kText{1130204, &readValue<HGTLoginResp, std::string, &HGTLoginResp::clientId>};

@@ -55,7 +55,8 @@ TEST(DeliveryKey, SevenPartsEachFollowedByTheSeparator) {
     HGTQueryDeliveryResp resp = zvtest::filledDelivery<HGTQueryDeliveryResp>(CAccountInfoPtr());
     EXPECT_EQ("20240102____-93000____F1____00700____B____E1____N1____", zvtest::keyText(resp));
     resp.m_accountInfo = accountRecord("8888", "F");
-    EXPECT_EQ("20240102____-93000____F1____00700____B____E1____N1____8888:F", zvtest::keyText(resp));
+    EXPECT_EQ("20240102____-93000____F1____00700____B____E1____N1____8888:F",
+              zvtest::keyText(resp));
     EXPECT_EQ(zvtest::keyText(resp),
               HGTQueryDeliveryResp::genKey(resp.bizDate, resp.bizTime, resp.fundAccount,
                                            resp.stkCode, resp.entrustBSName, resp.entrustNo,
@@ -76,7 +77,8 @@ TEST(FundFlowKey, AccountThenFivePartsEachPrecededByTheSeparator) {
     EXPECT_EQ("____2147483647________________", zvtest::keyText(SgtQueryFundFlowResp()));
     EXPECT_EQ(30u, zvtest::keyText(SgtQueryFundFlowResp()).size());
 
-    SgtQueryFundFlowResp resp = zvtest::filledFundFlow<SgtQueryFundFlowResp>(accountRecord("8888", "F"));
+    SgtQueryFundFlowResp resp =
+        zvtest::filledFundFlow<SgtQueryFundFlowResp>(accountRecord("8888", "F"));
     EXPECT_EQ("8888:F____7____S____X____Y____Z", zvtest::keyText(resp));
     // Empty parts inside and at the end keep their separators.
     resp.exchangeType.clear();
