@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <variant>
 
 #include "test_support.h"
 
@@ -28,120 +30,132 @@ T readInto(int fieldId, T Msg::*member, T start, const bson::BSONElement& elemen
     return msg.*member;
 }
 
-struct IntCase {
-    const char* what;
-    zvtest::OneElement element;
-    int expected;
+// A member's value as the member's own type; a query mode as an int.
+using Value = std::variant<bool, int, long long, double, std::string>;
+
+template <class T>
+struct Held {
+    typedef T type;
+};
+template <>
+struct Held<EQueryBizMod> {
+    typedef int type;
 };
 
-TEST(FieldConversion, IntMemberFromEveryElementType) {
-    const IntCase cases[] = {
-        {"int32", elementOf(5), 5},
-        {"double truncated toward zero", elementOf(20.9), 20},
-        {"negative double truncated toward zero", elementOf(-2.9), -2},
-        {"int64 keeps its low 32 bits", elementOf((1LL << 32) + 1), 1},
-        {"int64 2^32 + 2", elementOf((1LL << 32) + 2), 2},
-        {"int64 -1", elementOf(-1LL), -1},
-        {"int64 with the top bit of the low word set", elementOf(0x80000000LL), INT_MIN},
-        {"NaN", elementOf(kNaN), INT_MIN},
-        {"infinity", elementOf(kInf), INT_MIN},
-        {"double above the range", elementOf(2147483648.0), INT_MIN},
-        {"double below the range", elementOf(-2147483649.0), INT_MIN},
-        {"range judged after truncation", elementOf(2147483647.9), INT_MAX},
-        {"lowest value after truncation", elementOf(-2147483648.9), INT_MIN},
-        {"string", elementOf(std::string("12")), 0},
-        {"boolean", boolElement(true), 0},
-    };
-    for (const IntCase& c : cases) {
-        EXPECT_EQ(c.expected, readInto(1130310, &HGTQueryOrderReq::requestNum, 77, c.element.element()))
-            << c.what;
-    }
+// readInto for a member of the class Msg, with its values as a Value.
+template <class Msg, class T, T Msg::*member>
+Value readValue(int fieldId, const Value& start, const bson::BSONElement& element) {
+    typedef typename Held<T>::type H;
+    return Value(static_cast<H>(
+        readInto(fieldId, member, static_cast<T>(std::get<H>(start)), element)));
 }
 
-struct LongCase {
+// A member to read into: its field and the class member it names.
+struct Member {
+    int fieldId;
+    Value (*read)(int fieldId, const Value& start, const bson::BSONElement& element);
+};
+const Member kBool{1130201, &readValue<HGTLoginResp, bool, &HGTLoginResp::success>};
+const Member kInt{1130310, &readValue<HGTQueryOrderReq, int, &HGTQueryOrderReq::requestNum>};
+const Member kLongLong{1133004, &readValue<HGTQueryMarketTradeInfoResp, long long,
+                                           &HGTQueryMarketTradeInfoResp::quotaBal>};
+const Member kDouble{1130411,
+                     &readValue<HGTQueryOrderResp, double, &HGTQueryOrderResp::entrustPrice>};
+const Member kQueryMode{1132711, &readValue<HGTQueryBusinessReq, EQueryBizMod,
+                                            &HGTQueryBusinessReq::queryType>};
+const Member kText{1130204, &readValue<HGTLoginResp, std::string, &HGTLoginResp::clientId>};
+
+// The first element of a document given as bytes, which nothing checks.
+zvtest::OneElement rawElement(const zvtest::Bytes& bytes) {
+    const zvtest::Buffer buffer(bytes);
+    return zvtest::OneElement{bson::BSONObj(buffer.data.get()).getOwned()};
+}
+
+struct ReadCase {
     const char* what;
+    const Member* member;
+    Value start;  // what the member holds before the read
     zvtest::OneElement element;
-    long long expected;
+    Value expected;
 };
 
-TEST(FieldConversion, LongLongMemberFromEveryElementType) {
-    const LongCase cases[] = {
-        {"int32 sign-extended", elementOf(-7), -7LL},
-        {"int64", elementOf(LLONG_MIN + 1), LLONG_MIN + 1},
-        {"double truncated", elementOf(-2.9), -2LL},
-        {"large double", elementOf(1e18), 1000000000000000000LL},
-        {"2^63 is out of range", elementOf(9223372036854775808.0), LLONG_MIN},
-        {"NaN", elementOf(kNaN), LLONG_MIN},
-        {"minus infinity", elementOf(-kInf), LLONG_MIN},
-        {"string", elementOf(std::string("1")), 0LL},
+// Each member type read from each element type it may meet, from the end of
+// an object, and at the edges of its range.
+TEST(FieldConversion, MembersFromEveryElementType) {
+    using namespace std::string_literals;
+    const zvtest::OneElement eoo{bson::BSONObj()};
+    const ReadCase cases[] = {
+        {"int from int32", &kInt, 77, elementOf(5), 5},
+        {"int from double truncated toward zero", &kInt, 77, elementOf(20.9), 20},
+        {"int from negative double truncated toward zero", &kInt, 77, elementOf(-2.9), -2},
+        {"int from int64 keeps its low 32 bits", &kInt, 77, elementOf((1LL << 32) + 1), 1},
+        {"int from int64 2^32 + 2", &kInt, 77, elementOf((1LL << 32) + 2), 2},
+        {"int from int64 -1", &kInt, 77, elementOf(-1LL), -1},
+        {"int from int64 with the top bit of the low word set", &kInt, 77, elementOf(0x80000000LL),
+         INT_MIN},
+        {"int from NaN", &kInt, 77, elementOf(kNaN), INT_MIN},
+        {"int from infinity", &kInt, 77, elementOf(kInf), INT_MIN},
+        {"int from double above the range", &kInt, 77, elementOf(2147483648.0), INT_MIN},
+        {"int from double below the range", &kInt, 77, elementOf(-2147483649.0), INT_MIN},
+        {"int range judged after truncation", &kInt, 77, elementOf(2147483647.9), INT_MAX},
+        {"int lowest value after truncation", &kInt, 77, elementOf(-2147483648.9), INT_MIN},
+        {"int from string", &kInt, 77, elementOf("12"s), 0},
+        {"int from boolean", &kInt, 77, boolElement(true), 0},
+        {"int at end of object", &kInt, 77, eoo, 77},
+
+        {"long long from int32 sign-extended", &kLongLong, 5LL, elementOf(-7), -7LL},
+        {"long long from int64", &kLongLong, 5LL, elementOf(LLONG_MIN + 1), LLONG_MIN + 1},
+        {"long long from double truncated", &kLongLong, 5LL, elementOf(-2.9), -2LL},
+        {"long long from large double", &kLongLong, 5LL, elementOf(1e18), 1000000000000000000LL},
+        {"long long from 2^63, out of range", &kLongLong, 5LL, elementOf(9223372036854775808.0),
+         LLONG_MIN},
+        {"long long from NaN", &kLongLong, 5LL, elementOf(kNaN), LLONG_MIN},
+        {"long long from minus infinity", &kLongLong, 5LL, elementOf(-kInf), LLONG_MIN},
+        {"long long from string", &kLongLong, 5LL, elementOf("1"s), 0LL},
+        {"long long at end of object", &kLongLong, 5LL, eoo, 5LL},
+
+        {"double from double", &kDouble, 9.0, elementOf(1.5), 1.5},
+        {"double from int32", &kDouble, 9.0, elementOf(-3), -3.0},
+        // 2^53 + 1 is not a double: the nearest is 2^53.
+        {"double from int64 2^53 + 1", &kDouble, 9.0, elementOf((1LL << 53) + 1),
+         9007199254740992.0},
+        {"double from string", &kDouble, 9.0, elementOf("1.5"s), 0.0},
+        {"double from boolean", &kDouble, 9.0, boolElement(true), 0.0},
+        {"double at end of object", &kDouble, 9.0, eoo, 9.0},
+
+        {"bool from true", &kBool, false, boolElement(true), true},
+        {"bool from false", &kBool, true, boolElement(false), false},
+        {"bool from int32", &kBool, true, elementOf(1), false},
+        {"bool from string", &kBool, true, elementOf("true"s), false},
+        {"bool from a boolean byte other than 0 or 1", &kBool, false,
+         rawElement(zvtest::document(zvtest::element(8, "k", zvtest::Bytes{2}))), true},
+        {"bool at end of object", &kBool, true, eoo, true},
+
+        // A query mode is any int.
+        {"query mode from int32", &kQueryMode, 1, elementOf(-5), -5},
+        {"query mode from double", &kQueryMode, 1, elementOf(123456.7), 123456},
+        {"query mode from string", &kQueryMode, 1, elementOf("2"s), 0},
+        {"query mode at end of object", &kQueryMode, 1, eoo, 1},
+
+        {"text from int32", &kText, "x"s, elementOf(3), "x"s},
+        {"text from string", &kText, "x"s, elementOf("ab"s), "ab"s},
+        // The text ends at its first NUL even when the element's length covers more.
+        {"text from string with a NUL", &kText, "x"s, elementOf("ab\0c"s), "ab"s},
+        {"text from GBK bytes, kept as they are", &kText, ""s, elementOf("\xd5\xcb"s), "\xd5\xcb"s},
+        {"text at end of object", &kText, "x"s, eoo, "x"s},
     };
-    for (const LongCase& c : cases) {
-        EXPECT_EQ(c.expected, readInto(1133004, &HGTQueryMarketTradeInfoResp::quotaBal, 5LL,
-                                       c.element.element()))
+    ASSERT_TRUE(eoo.element().eoo());
+    for (const ReadCase& c : cases) {
+        EXPECT_EQ(c.expected, c.member->read(c.member->fieldId, c.start, c.element.element()))
             << c.what;
     }
-}
-
-TEST(FieldConversion, DoubleMemberFromEveryElementType) {
-    EXPECT_EQ(1.5, readInto(1130411, &HGTQueryOrderResp::entrustPrice, 9.0, elementOf(1.5).element()));
-    EXPECT_EQ(-3.0, readInto(1130411, &HGTQueryOrderResp::entrustPrice, 9.0, elementOf(-3).element()));
-    // 2^53 + 1 is not a double: the nearest is 2^53.
-    EXPECT_EQ(9007199254740992.0, readInto(1130411, &HGTQueryOrderResp::entrustPrice, 9.0,
-                                           elementOf((1LL << 53) + 1).element()));
-    EXPECT_EQ(0.0, readInto(1130411, &HGTQueryOrderResp::entrustPrice, 9.0,
-                            elementOf(std::string("1.5")).element()));
-    EXPECT_EQ(0.0, readInto(1130411, &HGTQueryOrderResp::entrustPrice, 9.0, boolElement(true).element()));
-}
-
-TEST(FieldConversion, BoolMemberOnlyFromABoolean) {
-    EXPECT_TRUE(readInto(1130201, &HGTLoginResp::success, false, boolElement(true).element()));
-    EXPECT_FALSE(readInto(1130201, &HGTLoginResp::success, true, boolElement(false).element()));
-    EXPECT_FALSE(readInto(1130201, &HGTLoginResp::success, true, elementOf(1).element()));
-    EXPECT_FALSE(readInto(1130201, &HGTLoginResp::success, true, elementOf(std::string("true")).element()));
-
-    // A boolean byte other than 0 or 1 reads as true.
-    const zvtest::Buffer bytes(zvtest::document(zvtest::element(8, "k", zvtest::Bytes{2})));
-    const bson::BSONObj doc(bytes.data.get());
-    EXPECT_TRUE(readInto(1130201, &HGTLoginResp::success, false, doc.firstElement()));
-}
-
-TEST(FieldConversion, QueryModeIsAnyInt) {
-    const EQueryBizMod start = static_cast<EQueryBizMod>(1);
-    EXPECT_EQ(-5, static_cast<int>(readInto(1132711, &HGTQueryBusinessReq::queryType, start,
-                                            elementOf(-5).element())));
-    EXPECT_EQ(123456, static_cast<int>(readInto(1132711, &HGTQueryBusinessReq::queryType, start,
-                                                elementOf(123456.7).element())));
-    EXPECT_EQ(0, static_cast<int>(readInto(1132711, &HGTQueryBusinessReq::queryType, start,
-                                           elementOf(std::string("2")).element())));
-}
-
-TEST(FieldConversion, TextMemberOnlyFromAString) {
-    EXPECT_EQ("x", readInto(1130204, &HGTLoginResp::clientId, std::string("x"), elementOf(3).element()));
-    EXPECT_EQ("ab", readInto(1130204, &HGTLoginResp::clientId, std::string("x"),
-                             elementOf(std::string("ab")).element()));
-    // The text ends at its first NUL even when the element's length covers more.
-    EXPECT_EQ("ab", readInto(1130204, &HGTLoginResp::clientId, std::string("x"),
-                             elementOf(std::string("ab\0c", 4)).element()));
-    // GBK bytes are kept as they are.
-    EXPECT_EQ("\xd5\xcb", readInto(1130204, &HGTLoginResp::clientId, std::string(),
-                                   elementOf(std::string("\xd5\xcb")).element()));
-}
-
-TEST(FieldConversion, EndOfObjectChangesNoMember) {
-    const bson::BSONObj empty;
-    const bson::BSONElement eoo = empty.firstElement();
-    ASSERT_TRUE(eoo.eoo());
-    EXPECT_TRUE(readInto(1130201, &HGTLoginResp::success, true, eoo));
-    EXPECT_EQ(77, readInto(1130310, &HGTQueryOrderReq::requestNum, 77, eoo));
-    EXPECT_EQ(5LL, readInto(1133004, &HGTQueryMarketTradeInfoResp::quotaBal, 5LL, eoo));
-    EXPECT_EQ(9.0, readInto(1130411, &HGTQueryOrderResp::entrustPrice, 9.0, eoo));
-    EXPECT_EQ("x", readInto(1130204, &HGTLoginResp::clientId, std::string("x"), eoo));
-    CAccountInfoPtr account(new CAccountInfo);
-    EXPECT_EQ(account, readInto(1130901, &HGTQueryAssetsFundReq::m_accountInfo, account, eoo));
 }
 
 TEST(FieldConversion, AccountRecordOnlyFromAnEmbeddedDocument) {
     CAccountInfoPtr old(new CAccountInfo);
+    // Nor is the end of an object.
+    EXPECT_EQ(old, readInto(1130901, &HGTQueryAssetsFundReq::m_accountInfo, old,
+                            bson::BSONObj().firstElement()));
     // An array is not a document: the member stays.
     bson::BSONObjBuilder withArray;
     withArray.appendArray("k", bson::BSONObj());

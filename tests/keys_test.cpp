@@ -4,24 +4,17 @@
 #include <sstream>
 
 #include "test_support.h"
-#include "zelvane/messages/pattern/internal/message_keys.h"
 
 using namespace zelvane;
+using zvtest::accountRecord;
 
 namespace {
-
-CAccountInfoPtr account(const std::string& branch, const std::string& fund) {
-    CAccountInfoPtr record(new CAccountInfo);
-    record->branchNo = branch;
-    record->fundAccount = fund;
-    return record;
-}
 
 TEST(EmptyKey, WritesNothing) {
     EXPECT_EQ("", HGTLoginReq::genKey());
     EXPECT_EQ("", SgtOrderReq::genKey());
     HGTOrderReq order;  // has an account record, yet its key is empty
-    order.m_accountInfo = account("8888", "F");
+    order.m_accountInfo = accountRecord("8888", "F");
     std::ostringstream os;
     os << "x";
     EXPECT_EQ(&os, &order.toStream(os));
@@ -30,7 +23,7 @@ TEST(EmptyKey, WritesNothing) {
 
 TEST(LogForm, EveryTypeWritesNothing) {
     for (int id : TypeManager::instance()->structIds()) {
-        const boost::shared_ptr<IData> msg = samples::sampleMessage(id);
+        const boost::shared_ptr<IData> msg = zvtest::sampled(id);
         std::ostringstream os;
         os << "x";
         EXPECT_EQ(&os, &msg->toLogStream(os));
@@ -40,7 +33,7 @@ TEST(LogForm, EveryTypeWritesNothing) {
 
 TEST(AccountKey, IsTheRecordsOwnText) {
     EXPECT_EQ("", HGTQueryStockInfoReq::genKey(CAccountInfoPtr()));
-    const CAccountInfoPtr record = account("8888", "100200");
+    const CAccountInfoPtr record = accountRecord("8888", "100200");
     std::ostringstream own;
     record->toStream(own);
     EXPECT_EQ(own.str(), HGTQueryStockInfoReq::genKey(record));
@@ -59,17 +52,11 @@ TEST(DeliveryKey, SevenPartsEachFollowedByTheSeparator) {
               SgtQueryDeliveryResp::genKey(0, 0, "", "", "", "", "", CAccountInfoPtr()));
     EXPECT_EQ("2147483647____2147483647________________________", zvtest::keyText(SgtQueryDeliveryResp()));
 
-    HGTQueryDeliveryResp resp;
-    resp.bizDate = -5;
-    resp.bizTime = 2;
-    resp.fundAccount = "1001";
-    resp.stkCode = "00001";
-    resp.entrustBSName = "B";
-    resp.entrustNo = "5";
-    resp.bizNo = "77";
-    EXPECT_EQ("-5____2____1001____00001____B____5____77____", zvtest::keyText(resp));
-    resp.m_accountInfo = account("8888", "F");
-    EXPECT_EQ("-5____2____1001____00001____B____5____77____8888:F", zvtest::keyText(resp));
+    HGTQueryDeliveryResp resp = zvtest::filledDelivery<HGTQueryDeliveryResp>(CAccountInfoPtr());
+    EXPECT_EQ("20240102____-93000____F1____00700____B____E1____N1____", zvtest::keyText(resp));
+    resp.m_accountInfo = accountRecord("8888", "F");
+    EXPECT_EQ("20240102____-93000____F1____00700____B____E1____N1____8888:F",
+              zvtest::keyText(resp));
     EXPECT_EQ(zvtest::keyText(resp),
               HGTQueryDeliveryResp::genKey(resp.bizDate, resp.bizTime, resp.fundAccount,
                                            resp.stkCode, resp.entrustBSName, resp.entrustNo,
@@ -90,12 +77,13 @@ TEST(FundFlowKey, AccountThenFivePartsEachPrecededByTheSeparator) {
     EXPECT_EQ("____2147483647________________", zvtest::keyText(SgtQueryFundFlowResp()));
     EXPECT_EQ(30u, zvtest::keyText(SgtQueryFundFlowResp()).size());
 
-    SgtQueryFundFlowResp resp;
-    resp.m_accountInfo = account("8888", "F");
-    resp.bizDate = 0;
-    resp.serialNo = "s";
-    resp.stockCode = "c";
-    EXPECT_EQ("8888:F____0____s________c____", zvtest::keyText(resp));
+    SgtQueryFundFlowResp resp =
+        zvtest::filledFundFlow<SgtQueryFundFlowResp>(accountRecord("8888", "F"));
+    EXPECT_EQ("8888:F____7____S____X____Y____Z", zvtest::keyText(resp));
+    // Empty parts inside and at the end keep their separators.
+    resp.exchangeType.clear();
+    resp.positionStr.clear();
+    EXPECT_EQ("8888:F____7____S________Y____", zvtest::keyText(resp));
     EXPECT_EQ(zvtest::keyText(resp), SgtQueryFundFlowResp::genKey(resp.m_accountInfo, resp.bizDate,
                                                           resp.serialNo, resp.exchangeType,
                                                           resp.stockCode, resp.positionStr));
@@ -120,15 +108,8 @@ TEST(KeyStreams, AppendToWhatTheStreamHoldsInItsFormat) {
               HGTQueryFundFlowResp::genKey(resp.m_accountInfo, 255, "", "", "", ""));
 }
 
-TEST(KeyStreams, OneSeparatorForBothLinks) {
-    EXPECT_EQ("____", KEY_SEPARATOR);
-    const std::string hgt = HGTQueryDeliveryResp::genKey(1, 1, "", "", "", "", "", CAccountInfoPtr());
-    const std::string sgt = SgtQueryDeliveryResp::genKey(1, 1, "", "", "", "", "", CAccountInfoPtr());
-    EXPECT_EQ(hgt, sgt);
-}
-
 TEST(KeyStreams, ACopyGivesTheSameKey) {
-    const boost::shared_ptr<IData> resp = samples::sampleMessage(19013);
+    const boost::shared_ptr<IData> resp = zvtest::sampled(19013);
     const boost::shared_ptr<IData> copied = resp->copy();
     EXPECT_EQ(zvtest::keyText(*resp), zvtest::keyText(*copied));
     EXPECT_NE("", zvtest::keyText(*resp));

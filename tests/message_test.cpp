@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "test_support.h"
+#include "vocabulary_counts.h"
 
 using namespace zelvane;
 
@@ -61,6 +62,7 @@ TEST(MessageDefaults, ADepartingDefaultDecidesTheCompactForm) {
     // Reading a document without the field leaves the departing default.
     const boost::shared_ptr<IData> back =
         TypeManager::instance()->createFromBson(11356, bson::BSONObj(), DocumentForm::Compact);
+    ASSERT_TRUE(back);
     EXPECT_EQ("0", static_cast<HGTQueryFundFlowResp&>(*back).moneyType);
 }
 
@@ -121,12 +123,12 @@ TEST(MessageAssignment, RefusesAMessageOfAnotherType) {
 TEST(MessageAssignment, WholeMessageAgreesWithTheParsersOfEveryType) {
     std::size_t typesWithOps = 0;
     for (int id : TypeManager::instance()->structIds()) {
-        const boost::shared_ptr<IData> sample = samples::sampleMessage(id);
+        const boost::shared_ptr<IData> sample = zvtest::sampled(id);
         if (sample->getStructDes().messageOps() != nullptr) ++typesWithOps;
         for (const FieldDes& f : sample->getStructDes().fieldList()) {
-            const boost::shared_ptr<IData> oneField = TypeManager::instance()->create(id);
+            const boost::shared_ptr<IData> oneField = zvtest::created(id);
             f.parser()->assign(oneField.get(), sample.get());
-            const boost::shared_ptr<IData> fresh = TypeManager::instance()->create(id);
+            const boost::shared_ptr<IData> fresh = zvtest::created(id);
             EXPECT_FALSE(fresh->isEqual(oneField.get())) << f.fieldId();
             EXPECT_FALSE(oneField->isEqual(fresh.get())) << f.fieldId();
             fresh->assign(oneField.get());
@@ -169,7 +171,10 @@ TEST(MessageConstants, FieldIdsAreDefinedData) {
 TEST(TradePush, IsAFullMessageOfItsOwnType) {
     const HGTPushBusinessResp push;
     const HGTQueryBusinessResp response;
-    EXPECT_TRUE(samples::sameContent(response, response));
+    // Equal values, yet not the same content: a push read back as a response
+    // is no round trip.
+    EXPECT_FALSE(samples::sameContent(push, response));
+    EXPECT_FALSE(samples::sameContent(response, push));
     EXPECT_EQ(&HGTPushBusinessResp::s_desc, &push.getStructDes());
     EXPECT_NE(&HGTQueryBusinessResp::s_desc, &push.getStructDes());
     EXPECT_EQ(11354, push.getStructDes().structId());
@@ -192,7 +197,8 @@ TEST(TradePush, IsAFullMessageOfItsOwnType) {
     ASSERT_TRUE(sgt);
     const IData& sgtObject = *sgt;
     EXPECT_EQ(typeid(SgtPushBusinessResp), typeid(sgtObject));
-    EXPECT_EQ(37u, sgt->getStructDes().fieldCount());
+    EXPECT_EQ(static_cast<std::size_t>(zvtest::vocabulary::fieldsOf(19022)),
+              sgt->getStructDes().fieldCount());
     const SgtPushBusinessResp copiedSgt(static_cast<const SgtPushBusinessResp&>(*sgt));
     EXPECT_TRUE(copiedSgt == static_cast<const SgtPushBusinessResp&>(*sgt));
 }
@@ -201,13 +207,16 @@ TEST(MessageCreation, CreatorsMakeMessagesOfTheirClass) {
     const boost::shared_ptr<IDataCreator> creator = TypeManager::instance()->findCreator(11302);
     ASSERT_TRUE(creator);
     const boost::shared_ptr<IData> created = creator->create();
+    ASSERT_TRUE(created);
     const IData& createdObject = *created;
     EXPECT_EQ(typeid(HGTLoginResp), typeid(createdObject));
     EXPECT_EQ(&HGTLoginResp::s_desc, &created->getStructDes());
     EXPECT_TRUE(static_cast<HGTLoginResp&>(*created) == HGTLoginResp());
 
     const boost::shared_ptr<IDataCreator> fund = TypeManager::instance()->findCreator(19016);
+    ASSERT_TRUE(fund);
     const boost::shared_ptr<IData> sgt = fund->create();
+    ASSERT_TRUE(sgt);
     EXPECT_EQ(&SgtQueryFundResp::s_desc, &sgt->getStructDes());
 
     // The caller's iterator is the one the creator reads.
@@ -217,6 +226,7 @@ TEST(MessageCreation, CreatorsMakeMessagesOfTheirClass) {
     const bson::BSONObj doc = b.obj();
     bson::BSONObjIterator it(doc);
     const boost::shared_ptr<IData> read = creator->createFromBsonV1(it);
+    ASSERT_TRUE(read);
     EXPECT_FALSE(it.more());
     EXPECT_TRUE(static_cast<HGTLoginResp&>(*read).success);
     EXPECT_EQ("c", static_cast<HGTLoginResp&>(*read).clientId);

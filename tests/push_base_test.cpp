@@ -17,19 +17,13 @@ struct PushAndBase {
 };
 const PushAndBase kPairs[] = {{11354, 11328}, {19025, 19022}};
 
-boost::shared_ptr<IData> fresh(int structId) {
-    boost::shared_ptr<IData> msg = TypeManager::instance()->create(structId);
-    if (!msg) throw std::runtime_error("no type " + std::to_string(structId));
-    return msg;
-}
-
 TEST(PushAndBase, AssignAndCompareFieldByFieldBothWays) {
     for (const PushAndBase& pair : kPairs) {
         for (const auto& [from, to] : {std::make_pair(pair.push, pair.base),
                                        std::make_pair(pair.base, pair.push)}) {
             SCOPED_TRACE(std::to_string(from) + " into " + std::to_string(to));
-            const boost::shared_ptr<IData> source = samples::sampleMessage(from);
-            const boost::shared_ptr<IData> target = fresh(to);
+            const boost::shared_ptr<IData> source = zvtest::sampled(from);
+            const boost::shared_ptr<IData> target = zvtest::created(to);
             EXPECT_FALSE(target->isEqual(source.get()));
             EXPECT_FALSE(source->isEqual(target.get()));
 
@@ -51,7 +45,7 @@ TEST(PushAndBase, AssignAndCompareFieldByFieldBothWays) {
 }
 
 TEST(PushAndBase, TheClassOperatorsTakeAPush) {
-    const boost::shared_ptr<IData> sample = samples::sampleMessage(11354);
+    const boost::shared_ptr<IData> sample = zvtest::sampled(11354);
     const HGTPushBusinessResp& push = static_cast<const HGTPushBusinessResp&>(*sample);
     HGTQueryBusinessResp r;
     EXPECT_FALSE(r == push);
@@ -61,7 +55,7 @@ TEST(PushAndBase, TheClassOperatorsTakeAPush) {
     r.positionStr += "x";
     EXPECT_FALSE(r == push);
 
-    const boost::shared_ptr<IData> sgtSample = samples::sampleMessage(19025);
+    const boost::shared_ptr<IData> sgtSample = zvtest::sampled(19025);
     const SgtPushBusinessResp& sgtPush = static_cast<const SgtPushBusinessResp&>(*sgtSample);
     SgtQueryBusinessResp s;
     s = sgtPush;
@@ -69,15 +63,16 @@ TEST(PushAndBase, TheClassOperatorsTakeAPush) {
 }
 
 TEST(PushAndBase, OtherFieldListsAreStillRefused) {
-    // Same field count (37) and names, but the parsers of another type.
+    // The other link's trade response and push have the same field count and
+    // names, but the parsers of another type; a login request has other fields.
     const struct {
         int target;
         int source;
     } refused[] = {{11328, 19022}, {11354, 19025}, {19022, 11354}, {11328, 11301}};
     for (const auto& c : refused) {
         SCOPED_TRACE(std::to_string(c.source) + " into " + std::to_string(c.target));
-        const boost::shared_ptr<IData> source = samples::sampleMessage(c.source);
-        const boost::shared_ptr<IData> target = samples::sampleMessage(c.target);
+        const boost::shared_ptr<IData> source = zvtest::sampled(c.source);
+        const boost::shared_ptr<IData> target = zvtest::sampled(c.target);
         const bson::BSONObj before = samples::namedDocument(*target).getOwned();
         EXPECT_THROW(target->assign(source.get()), std::invalid_argument);
         EXPECT_TRUE(samples::namedDocument(*target).binaryEqual(before));

@@ -2,6 +2,7 @@
 // call returns only when its link is completely registered.
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -9,35 +10,42 @@
 #include <gtest/gtest.h>
 #include <lua5.1/lua.hpp>
 
+#include "vocabulary_counts.h"
 #include "zelvane/connect.h"
 
 using namespace zelvane;
+namespace vocabulary = zvtest::vocabulary;
 
 namespace {
 
-typedef std::vector<std::pair<const StructDes*, int> > Link;
+// A link as the list of links gives it: its entry points, and every class
+// with its struct id.
+struct Link {
+    const char* prefix;
+    int (*regist)();
+    bool (*init)(lua_State*);
+    std::vector<std::pair<const StructDes*, int> > classes;
+};
 
-// Every class of a link with its struct id, from its dictionary.
-Link classesOf(bool shanghai) {
-    Link link;
-#define ZV_MESSAGE(Cls, StructId, KeyForm) link.emplace_back(&Cls::s_desc, StructId);
-#define ZV_PUSH(Cls, StructId, Base, BaseStructId) link.emplace_back(&Cls::s_desc, StructId);
+std::vector<Link> links() {
+    std::vector<Link> all;
+#define ZV_LINK(Prefix) \
+    all.push_back(Link{#Prefix, &regist_##Prefix##Common, &init_##Prefix##Common, {}});
+#define ZV_MESSAGE(Cls, StructId, KeyForm) all.back().classes.emplace_back(&Cls::s_desc, StructId);
+#define ZV_PUSH(Cls, StructId, Base, BaseStructId) \
+    all.back().classes.emplace_back(&Cls::s_desc, StructId);
 #include "zelvane/messages/pattern/dictionary_rows.h"
-    if (shanghai) {
-#include "zelvane/messages/hgt/hgt_messages.def"
-    } else {
-#include "zelvane/messages/sgt/sgt_messages.def"
-    }
+#include "zelvane/messages/links.def"
 #include "zelvane/messages/pattern/dictionary_rows_end.h"
-    return link;
+    return all;
 }
 
 // How many classes of the link hold their registered descriptor and are
 // made by the type manager, which another thread may still be filling with
-// the other link's types.
+// another link's types.
 int registeredOf(const Link& link) {
     int count = 0;
-    for (const auto& type : link) {
+    for (const auto& type : link.classes) {
         const boost::shared_ptr<IData> made = TypeManager::instance()->create(type.second);
         if (type.first->structId() == type.second && type.first->fieldCount() > 0 && made &&
             &made->getStructDes() == type.first) {
@@ -48,14 +56,21 @@ int registeredOf(const Link& link) {
 }
 
 TEST(RacingRegistration, EveryCallReturnsWithItsLinkComplete) {
-    const Link hgt = classesOf(true);
-    const Link sgt = classesOf(false);
-    ASSERT_EQ(58u, hgt.size());
-    ASSERT_EQ(31u, sgt.size());
+    const std::vector<Link> all = links();
+    const std::size_t n = all.size();
+    ASSERT_EQ(static_cast<std::size_t>(vocabulary::kLinks), n);
+    for (std::size_t l = 0; l < n; ++l) {
+        ASSERT_EQ(static_cast<std::size_t>(vocabulary::countsOf(static_cast<int>(l)).classes),
+                  all[l].classes.size())
+            << all[l].prefix;
+    }
     const int threads = 8;
     std::atomic<int> waiting(threads);
-    std::vector<int> seenHgt(threads), seenSgt(threads), results(threads * 2, -1);
-    std::vector<char> lua(threads * 2);
+    // Per thread and link: the classes seen registered when its call returned,
+    // the call's result, and whether the Lua entry point succeeded.
+    std::vector<std::vector<int> > seen(threads, std::vector<int>(n, -1));
+    std::vector<std::vector<int> > results(threads, std::vector<int>(n, -1));
+    std::vector<std::vector<char> > lua(threads, std::vector<char>(n, 0));
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) {
         pool.emplace_back([&, t] {
@@ -63,71 +78,76 @@ TEST(RacingRegistration, EveryCallReturnsWithItsLinkComplete) {
             --waiting;
             while (waiting.load() > 0) {
             }
-            // Half the threads start with each link.
-            for (int step = 0; step < 2; ++step) {
-                if ((t + step) % 2 == 0) {
-                    results[t * 2 + step] = regist_HGTCommon();
-                    seenHgt[t] = registeredOf(hgt);
-                    lua[t * 2 + step] = init_HGTCommon(L);
-                } else {
-                    results[t * 2 + step] = regist_SgtCommon();
-                    seenSgt[t] = registeredOf(sgt);
-                    lua[t * 2 + step] = init_SgtCommon(L);
-                }
+            // Every link, the threads starting with different ones.
+            for (std::size_t step = 0; step < n; ++step) {
+                const std::size_t l = (static_cast<std::size_t>(t) + step) % n;
+                results[t][l] = all[l].regist();
+                seen[t][l] = registeredOf(all[l]);
+                lua[t][l] = all[l].init(L);
             }
             lua_close(L);
         });
     }
     for (std::thread& thread : pool) thread.join();
     for (int t = 0; t < threads; ++t) {
-        EXPECT_EQ(58, seenHgt[t]) << "thread " << t;
-        EXPECT_EQ(31, seenSgt[t]) << "thread " << t;
-        EXPECT_EQ(0, results[t * 2]);
-        EXPECT_EQ(0, results[t * 2 + 1]);
-        EXPECT_TRUE(lua[t * 2] && lua[t * 2 + 1]);
+        for (std::size_t l = 0; l < n; ++l) {
+            SCOPED_TRACE(std::string(all[l].prefix) + ", thread " + std::to_string(t));
+            EXPECT_EQ(static_cast<int>(all[l].classes.size()), seen[t][l]);
+            EXPECT_EQ(0, results[t][l]);
+            EXPECT_TRUE(lua[t][l]);
+        }
     }
     // Once every call has returned, each type is registered exactly once.
-    for (const Link* link : {&hgt, &sgt}) {
-        for (const auto& type : *link) {
+    for (const Link& link : all) {
+        for (const auto& type : link.classes) {
             const StructDes* desc = TypeManager::instance()->findType(type.second);
             ASSERT_NE(nullptr, desc) << type.second;
             EXPECT_EQ(type.first->fieldCount(), desc->fieldCount()) << type.second;
         }
     }
-    EXPECT_EQ(90u, TypeManager::instance()->structIds().size());  // with the account record
+    EXPECT_EQ(static_cast<std::size_t>(vocabulary::kRegisteredTypes),
+              TypeManager::instance()->structIds().size())
+        << "with the account record";
 }
 
-// A host uses the types of one link while another thread registers the
-// other: lookups never see the registry half-changed.
-TEST(RacingRegistration, LookupsGoOnWhileTheOtherLinkRegisters) {
-    const Link hgt = classesOf(true);
-    const Link sgt = classesOf(false);
+// A host uses the types of the first link while other threads register the
+// others: lookups never see the registry half-changed.
+TEST(RacingRegistration, LookupsGoOnWhileTheOtherLinksRegister) {
+    const std::vector<Link> all = links();
+    ASSERT_LE(2u, all.size());
+    const Link& first = all.front();
     const int pairs = 4;
-    std::atomic<bool> hgtReady(false);
-    std::atomic<int> sgtDone(0);
-    std::vector<int> missing(pairs, 0), rounds(pairs, 0), seenSgt(pairs, 0);
+    std::atomic<bool> firstReady(false);
+    std::atomic<int> othersDone(0);
+    std::vector<int> missing(pairs, 0), rounds(pairs, 0);
+    std::vector<std::vector<int> > seen(pairs, std::vector<int>(all.size(), -1));
     std::vector<std::thread> pool;
     for (int t = 0; t < pairs; ++t) {
         pool.emplace_back([&, t] {
-            regist_HGTCommon();
-            hgtReady = true;
+            first.regist();
+            firstReady = true;
             do {
-                missing[t] += static_cast<int>(hgt.size()) - registeredOf(hgt);
+                missing[t] += static_cast<int>(first.classes.size()) - registeredOf(first);
                 ++rounds[t];
-            } while (sgtDone.load() < pairs);
+            } while (othersDone.load() < pairs);
         });
         pool.emplace_back([&, t] {
-            while (!hgtReady.load()) {
+            while (!firstReady.load()) {
             }
-            regist_SgtCommon();
-            seenSgt[t] = registeredOf(sgt);
-            ++sgtDone;
+            for (std::size_t l = 1; l < all.size(); ++l) {
+                all[l].regist();
+                seen[t][l] = registeredOf(all[l]);
+            }
+            ++othersDone;
         });
     }
     for (std::thread& thread : pool) thread.join();
     for (int t = 0; t < pairs; ++t) {
         EXPECT_EQ(0, missing[t]) << "thread " << t << ", " << rounds[t] << " rounds";
-        EXPECT_EQ(31, seenSgt[t]) << "thread " << t;
+        for (std::size_t l = 1; l < all.size(); ++l) {
+            EXPECT_EQ(static_cast<int>(all[l].classes.size()), seen[t][l])
+                << all[l].prefix << ", thread " << t;
+        }
     }
 }
 

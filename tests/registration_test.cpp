@@ -12,8 +12,10 @@
 
 #include "zelvane/messages/pattern/internal/parsers.h"
 #include "test_support.h"
+#include "vocabulary_counts.h"
 
 using namespace zelvane;
+namespace vocabulary = zvtest::vocabulary;
 
 namespace {
 
@@ -94,24 +96,65 @@ void expectMatches(const ContractRow& row, const StructDes& desc, const char* wh
 
 TEST(RegisteredVocabulary, MatchesTheContractFieldForField) {
     const std::vector<ContractRow> rows = contract();
-    ASSERT_EQ(1098u, rows.size());
+    ASSERT_EQ(static_cast<std::size_t>(vocabulary::kFieldDescriptors), rows.size());
     std::map<int, std::size_t> fieldsPerType;
     for (const ContractRow& row : rows) {
         ++fieldsPerType[row.structId];
         const StructDes* registered = TypeManager::instance()->findType(row.structId);
         ASSERT_NE(nullptr, registered) << row.structId;
         expectMatches(row, *registered, "registered");
-        const boost::shared_ptr<IData> msg = TypeManager::instance()->create(row.structId);
-        expectMatches(row, msg->getStructDes(), "s_desc");
+        expectMatches(row, zvtest::created(row.structId)->getStructDes(), "s_desc");
     }
     // Nothing registered beyond the contract but the account record.
     std::set<int> ids;
     for (int id : TypeManager::instance()->structIds()) ids.insert(id);
-    ids.erase(504);
-    EXPECT_EQ(89u, ids.size());
+    ids.erase(vocabulary::kAccountRecordStructId);
+    EXPECT_EQ(static_cast<std::size_t>(vocabulary::kClasses), ids.size());
     for (int id : ids) {
         ASSERT_TRUE(fieldsPerType.count(id)) << id;
-        EXPECT_EQ(fieldsPerType[id], TypeManager::instance()->findType(id)->fieldCount()) << id;
+        EXPECT_EQ(fieldsPerType[id], zvtest::registeredType(id).fieldCount()) << id;
+    }
+}
+
+// The counts the tests take from vocabulary_counts.h come from the
+// dictionaries, as the registry does, so that a test that only counts agrees
+// with a dictionary that lost or gained a row. The contract's rows, which do
+// not change with the dictionaries, hold them to what they should be. A row
+// belongs to the link whose prefix begins its class name.
+TEST(RegisteredVocabulary, DerivedCountsMatchTheContract) {
+    const std::vector<ContractRow> rows = contract();
+    EXPECT_EQ(static_cast<std::size_t>(vocabulary::kFieldDescriptors), rows.size());
+    std::map<int, int> fieldsPerType;
+    std::vector<vocabulary::Counts> perLink(vocabulary::kLinks);
+    for (const ContractRow& row : rows) {
+        int link = -1;
+        for (int l = 0; l < vocabulary::kLinks; ++l) {
+            if (row.name.rfind(vocabulary::linkPrefix(l), 0) != 0) continue;
+            ASSERT_EQ(-1, link) << row.name << " begins with the prefixes of two links";
+            link = l;
+        }
+        ASSERT_NE(-1, link) << row.name << " begins with the prefix of no link";
+        vocabulary::Counts& counts = perLink[static_cast<std::size_t>(link)];
+        if (fieldsPerType[row.structId]++ == 0) {
+            ++counts.classes;
+            if (row.parentId != -1) ++counts.pushes;
+        }
+        if (row.parentId == -1) ++counts.fields;
+        ++counts.fieldDescriptors;
+    }
+    for (int l = 0; l < vocabulary::kLinks; ++l) {
+        SCOPED_TRACE(vocabulary::linkPrefix(l));
+        const vocabulary::Counts derived = vocabulary::countsOf(l);
+        const vocabulary::Counts& table = perLink[static_cast<std::size_t>(l)];
+        EXPECT_EQ(table.classes, derived.classes);
+        EXPECT_EQ(table.pushes, derived.pushes);
+        EXPECT_EQ(table.fields, derived.fields);
+        EXPECT_EQ(table.fieldDescriptors, derived.fieldDescriptors);
+    }
+    EXPECT_EQ(static_cast<int>(fieldsPerType.size()), vocabulary::kClasses);
+    EXPECT_EQ(vocabulary::kClasses + 1, vocabulary::kRegisteredTypes);
+    for (const auto& type : fieldsPerType) {
+        EXPECT_EQ(type.second, vocabulary::fieldsOf(type.first)) << type.first;
     }
 }
 
@@ -148,8 +191,7 @@ TEST(RegisteredVocabulary, DefaultMessagesWriteTheTablesDefaults) {
     for (const ContractRow& row : contract()) {
         SCOPED_TRACE(row.name + "." + row.fieldName);
         if (!written.count(row.structId)) {
-            written[row.structId] =
-                samples::namedDocument(*TypeManager::instance()->create(row.structId));
+            written[row.structId] = samples::namedDocument(*zvtest::created(row.structId));
         }
         const bson::BSONElement e = written[row.structId][row.fieldName];
         ASSERT_FALSE(e.eoo());
@@ -210,7 +252,7 @@ TEST(RegisteredVocabulary, KeysFollowTheTablesKeyForm) {
         // Every member filled: texts with their own name, numbers with their
         // position (negative on odd ones), the account record with a branch
         // and a fund account.
-        const boost::shared_ptr<IData> msg = TypeManager::instance()->create(type.first);
+        const boost::shared_ptr<IData> msg = zvtest::created(type.first);
         std::map<std::string, std::string> text;
         const std::vector<FieldDes>& fields = msg->getStructDes().fieldList();
         for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -264,30 +306,10 @@ TEST(RegisteredVocabulary, DictionaryIsInStructIdOrder) {
 #include "zelvane/messages/pattern/dictionary_rows.h"
 #include "zelvane/messages/links.def"
 #include "zelvane/messages/pattern/dictionary_rows_end.h"
-    ASSERT_EQ(89u, ids.size());
+    ASSERT_EQ(static_cast<std::size_t>(vocabulary::kClasses), ids.size());
     for (std::size_t i = 1; i < ids.size(); ++i) EXPECT_LT(ids[i - 1], ids[i]);
     EXPECT_EQ(11301, ids.front());
     EXPECT_EQ(19031, ids.back());
-}
-
-TEST(RegisteredVocabulary, LoginRequestEntryInFull) {
-    const FieldDes& f = zvtest::fieldOf(1130101);
-    EXPECT_EQ(EXT_DATA_TYPE_STRING, f.type());
-    EXPECT_EQ("\xd5\xcb\xba\xc5\xc0\xe0\xd0\xcd", f.description());  // 账号类型
-    EXPECT_EQ(1.0, f.version());
-    EXPECT_EQ(0, f.firstInt());
-    EXPECT_EQ(-1, f.secondInt());
-    EXPECT_EQ("0,1,2,3,4,5,6,7,8,9", f.validList());
-    EXPECT_EQ("std::string", f.typeName());
-    EXPECT_TRUE(f.boolMap().empty());
-    EXPECT_TRUE(f.listMap().empty());
-    EXPECT_EQ("accountType", f.fieldName());
-    const IFieldParse& parser = *f.parser();
-    EXPECT_EQ(typeid(HGTLoginReq_accountType), typeid(parser));
-    HGTLoginReq req;
-    EXPECT_EQ(reinterpret_cast<const char*>(&req.accountType) - reinterpret_cast<const char*>(&req),
-              f.offset());
-    EXPECT_FALSE(f.flag());
 }
 
 TEST(RegisteredVocabulary, OffsetsLocateTheMembers) {
@@ -296,10 +318,13 @@ TEST(RegisteredVocabulary, OffsetsLocateTheMembers) {
     EXPECT_EQ(reinterpret_cast<const char*>(&resp.success) - base, resp.getOffset(1130201));
     EXPECT_EQ(reinterpret_cast<const char*>(&resp.fundAccount) - base, resp.getOffset(1130206));
     EXPECT_EQ(-1, resp.getOffset(1130207));
+    HGTLoginReq req;
+    EXPECT_EQ(reinterpret_cast<const char*>(&req.accountType) - reinterpret_cast<const char*>(&req),
+              zvtest::fieldOf(1130101).offset());
     // In every type they grow with the field number, from the first member
     // after the IData part on.
     for (int id : TypeManager::instance()->structIds()) {
-        const std::vector<FieldDes>& fields = TypeManager::instance()->findType(id)->fieldList();
+        const std::vector<FieldDes>& fields = zvtest::registeredType(id).fieldList();
         ASSERT_FALSE(fields.empty()) << id;
         EXPECT_EQ(static_cast<int>(sizeof(IData)), fields.front().offset()) << id;
         for (std::size_t i = 1; i < fields.size(); ++i) {
@@ -311,16 +336,22 @@ TEST(RegisteredVocabulary, OffsetsLocateTheMembers) {
 TEST(RegisteredVocabulary, EveryFieldHasAParserOfItsOwn) {
     std::set<const IFieldParse*> seen;
     for (int id : TypeManager::instance()->structIds()) {
-        const StructDes* desc = TypeManager::instance()->findType(id);
-        if (desc->parentId() != -1) continue;  // the pushes share their base's parsers
-        for (const FieldDes& f : desc->fieldList()) {
+        const StructDes& desc = zvtest::registeredType(id);
+        if (desc.parentId() != -1) continue;  // the pushes share their base's parsers
+        for (const FieldDes& f : desc.fieldList()) {
             EXPECT_TRUE(seen.insert(f.parser().get()).second) << f.fieldId();
         }
     }
-    EXPECT_EQ(1024u + 4u, seen.size());  // and the account record's four
-    const IFieldParse& requestParser = *zvtest::fieldOf(1130102).parser();
-    const IFieldParse& responseParser = *zvtest::fieldOf(1130203).parser();
-    EXPECT_NE(typeid(requestParser), typeid(responseParser));
+    EXPECT_EQ(static_cast<std::size_t>(vocabulary::kFieldParsers), seen.size())
+        << "one per field and per field of the account record";
+    // Each the parser class of its own member, even where two classes have a
+    // member of one name.
+    const IFieldParse& loginType = *zvtest::fieldOf(1130101).parser();
+    const IFieldParse& requestBranch = *zvtest::fieldOf(1130102).parser();
+    const IFieldParse& responseBranch = *zvtest::fieldOf(1130203).parser();
+    EXPECT_EQ(typeid(HGTLoginReq_accountType), typeid(loginType));
+    EXPECT_EQ(typeid(HGTLoginReq_branchNo), typeid(requestBranch));
+    EXPECT_EQ(typeid(HGTLoginResp_branchNo), typeid(responseBranch));
 }
 
 TEST(RegisteredVocabulary, TradePushesShareTheResponseDescriptors) {
@@ -330,13 +361,15 @@ TEST(RegisteredVocabulary, TradePushesShareTheResponseDescriptors) {
         const StructDes* base = TypeManager::instance()->findType(push.second);
         ASSERT_TRUE(desc && base);
         EXPECT_EQ(push.second, desc->parentId());
-        ASSERT_EQ(37u, desc->fieldCount());
-        for (std::size_t i = 0; i < 37; ++i) {
+        const int fields = vocabulary::fieldsOf(push.second);
+        ASSERT_EQ(static_cast<std::size_t>(fields), desc->fieldCount());
+        ASSERT_EQ(static_cast<std::size_t>(fields), base->fieldCount());
+        for (std::size_t i = 0; i < desc->fieldCount(); ++i) {
             EXPECT_EQ(base->fieldList()[i].fieldId(), desc->fieldList()[i].fieldId());
             EXPECT_EQ(base->fieldList()[i].parser().get(), desc->fieldList()[i].parser().get());
         }
         EXPECT_EQ(push.second * 100 + 1, desc->fieldList().front().fieldId());
-        EXPECT_EQ(push.second * 100 + 37, desc->fieldList().back().fieldId());
+        EXPECT_EQ(push.second * 100 + fields, desc->fieldList().back().fieldId());
     }
 }
 

@@ -3,6 +3,7 @@
 // follows the keys wherever they stand.
 
 #include "test_support.h"
+#include "vocabulary_counts.h"
 
 using namespace zelvane;
 
@@ -28,8 +29,8 @@ boost::shared_ptr<IData> withRecords(int structId, bool emptyTexts) {
     bson::BSONObjBuilder emptyRecord;
     emptyRecord.append("0", bson::BSONObj());
     const bson::BSONObj emptyRecordDoc = emptyRecord.obj();
-    const boost::shared_ptr<IData> sample = samples::sampleMessage(structId);
-    const boost::shared_ptr<IData> msg = TypeManager::instance()->create(structId);
+    const boost::shared_ptr<IData> sample = zvtest::sampled(structId);
+    const boost::shared_ptr<IData> msg = zvtest::created(structId);
     for (const FieldDes& f : msg->getStructDes().fieldList()) {
         if (f.type() != EXT_DATA_TYPE_ACCOUNTINFO) continue;
         if (emptyTexts) {
@@ -52,9 +53,9 @@ const Variant kVariants[] = {
 // same bytes, the same key.
 TEST(RoundTrip, EveryVariantOfEveryTypeThroughBothForms) {
     const std::vector<int> ids = TypeManager::instance()->structIds();
-    ASSERT_EQ(90u, ids.size());
+    ASSERT_EQ(static_cast<std::size_t>(zvtest::vocabulary::kRegisteredTypes), ids.size());
     for (int id : ids) {
-        const boost::shared_ptr<IData> fresh = TypeManager::instance()->create(id);
+        const boost::shared_ptr<IData> fresh = zvtest::created(id);
         for (const Variant& variant : kVariants) {
             const boost::shared_ptr<IData> msg = variant.make(id);
             ASSERT_TRUE(msg) << id;
@@ -71,7 +72,7 @@ TEST(RoundTrip, EveryVariantOfEveryTypeThroughBothForms) {
             }
         }
         // The sample differs from the default in every field.
-        const boost::shared_ptr<IData> sample = samples::sampleMessage(id);
+        const boost::shared_ptr<IData> sample = zvtest::sampled(id);
         for (const FieldDes& f : sample->getStructDes().fieldList()) {
             EXPECT_FALSE(f.parser()->isEqual(sample.get(), fresh.get())) << f.fieldId();
         }
@@ -142,6 +143,7 @@ TEST(Reading, KeysInAnyOrderUnknownKeysSkipped) {
     b.append("7", "not a position of this type");
     b.append("01", "not a compact key");
     const boost::shared_ptr<IData> read = readNamed(11302, b.obj());
+    ASSERT_TRUE(read);
     const HGTLoginResp& resp = static_cast<const HGTLoginResp&>(*read);
     EXPECT_EQ("F", resp.fundAccount);
     EXPECT_EQ("C", resp.clientId);
@@ -156,6 +158,7 @@ TEST(Reading, AKeyMetTwiceKeepsTheLastValue) {
     b.append("2", "second");
     const boost::shared_ptr<IData> read =
         TypeManager::instance()->createFromBson(11301, b.obj(), DocumentForm::Compact);
+    ASSERT_TRUE(read);
     EXPECT_EQ("second", static_cast<const HGTLoginReq&>(*read).userName);
 }
 
@@ -169,6 +172,7 @@ TEST(Reading, TheAccountRecordInEitherForm) {
         const bson::BSONObj doc = form == DocumentForm::Named ? samples::namedDocument(resp)
                                                               : samples::compactDocument(resp);
         const boost::shared_ptr<IData> read = TypeManager::instance()->createFromBson(11356, doc, form);
+        ASSERT_TRUE(read);
         const CAccountInfoPtr& account = static_cast<const HGTQueryFundFlowResp&>(*read).m_accountInfo;
         ASSERT_TRUE(account);
         EXPECT_EQ("8888", account->branchNo);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +26,70 @@ inline const zelvane::FieldDes& fieldOf(int fieldId) {
 }
 
 inline const zelvane::IFieldParse& parserOf(int fieldId) { return *fieldOf(fieldId).parser(); }
+
+// Lookups by struct id that throw, naming the id, where the registry has no
+// such type, instead of handing a null pointer to dereference: with one type
+// missing, each test that needs it fails on its own and the others still run.
+inline const zelvane::StructDes& registeredType(int structId) {
+    const zelvane::StructDes* desc = zelvane::TypeManager::instance()->findType(structId);
+    if (desc == nullptr) throw std::runtime_error("no registered type " + std::to_string(structId));
+    return *desc;
+}
+
+// A default message of the type.
+inline boost::shared_ptr<zelvane::IData> created(int structId) {
+    boost::shared_ptr<zelvane::IData> msg = zelvane::TypeManager::instance()->create(structId);
+    if (!msg) throw std::runtime_error("no message of type " + std::to_string(structId));
+    return msg;
+}
+
+// The type's sample message, every field away from its default.
+inline boost::shared_ptr<zelvane::IData> sampled(int structId) {
+    boost::shared_ptr<zelvane::IData> msg = zelvane::samples::sampleMessage(structId);
+    if (!msg) throw std::runtime_error("no sample of type " + std::to_string(structId));
+    return msg;
+}
+
+// An account record; its key text is "branch:fund".
+inline zelvane::CAccountInfoPtr accountRecord(const std::string& branch, const std::string& fund) {
+    zelvane::CAccountInfoPtr record(new zelvane::CAccountInfo);
+    record->branchNo = branch;
+    record->fundAccount = fund;
+    return record;
+}
+
+// A delivery response of either link with every member of its key filled
+// (a negative time among them) and the given record, which may be null. Its
+// key text: "20240102____-93000____F1____00700____B____E1____N1____" and the
+// record's text.
+template <class Delivery>
+Delivery filledDelivery(const zelvane::CAccountInfoPtr& record) {
+    Delivery msg;
+    msg.bizDate = 20240102;
+    msg.bizTime = -93000;
+    msg.fundAccount = "F1";
+    msg.stkCode = "00700";
+    msg.entrustBSName = "B";
+    msg.entrustNo = "E1";
+    msg.bizNo = "N1";
+    msg.m_accountInfo = record;
+    return msg;
+}
+
+// A fund-flow response of either link with every member of its key filled
+// and the given record. Its key text: the record's text, then
+// "____7____S____X____Y____Z".
+template <class FundFlow>
+FundFlow filledFundFlow(const zelvane::CAccountInfoPtr& record) {
+    FundFlow msg;
+    msg.bizDate = 7;
+    msg.serialNo = "S";
+    msg.exchangeType = "X";
+    msg.stockCode = "Y";
+    msg.positionStr = "Z";
+    msg.m_accountInfo = record;
+    return msg;
+}
 
 // A document built by hand, and its first element.
 struct OneElement {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vocabulary_counts.h"
 #include "zelvane/connect.h"
 
 using namespace zelvane;
@@ -54,12 +55,13 @@ TEST(BeforeRegistration, RegistrationFillsEachLinkOnce) {
     EXPECT_EQ(0, regist_HGTCommon());
     EXPECT_EQ(11301, HGTLoginReq::s_desc.structId());
     EXPECT_EQ("HGTLoginReq", HGTLoginReq::s_desc.name());
-    EXPECT_EQ(4u, HGTLoginReq::s_desc.fields().size());
+    EXPECT_EQ(static_cast<std::size_t>(zvtest::vocabulary::fieldsOf(11301)),
+              HGTLoginReq::s_desc.fields().size());
     EXPECT_EQ(-1, SgtLoginReq::s_desc.structId()) << "the links register apart";
     EXPECT_EQ(0, regist_SgtCommon());
     EXPECT_EQ(19001, SgtLoginReq::s_desc.structId());
     const std::size_t count = TypeManager::instance()->structIds().size();
-    EXPECT_EQ(90u, count);
+    EXPECT_EQ(static_cast<std::size_t>(zvtest::vocabulary::kRegisteredTypes), count);
     EXPECT_EQ(0, regist_HGTCommon());
     EXPECT_EQ(0, regist_SgtCommon());
     EXPECT_EQ(count, TypeManager::instance()->structIds().size());

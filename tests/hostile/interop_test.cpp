@@ -42,11 +42,11 @@ bool sameElement(const bson::BSONElement& a, const bson::BSONElement& b) {
 // The named document of a default message of the type: what the compact form
 // leaves out.
 bson::BSONObj defaultsOf(const StructDes& desc) {
-    return samples::namedDocument(*TypeManager::instance()->create(desc.structId()));
+    return samples::namedDocument(*zvtest::created(desc.structId()));
 }
 
 const StructDes& recordOf(const FieldDes& field) {
-    return *TypeManager::instance()->findType(field.secondInt());
+    return zvtest::registeredType(field.secondInt());
 }
 
 // Calls visit(position, field, value) for every field the document of this
@@ -172,8 +172,8 @@ std::string writtenByLibbson(const StructDes& desc, const bson::BSONObj& values,
 // compact form leaves fields out. Account records are always present (a
 // message without one: see Rewrite in rewrite_test.cpp).
 std::vector<boost::shared_ptr<IData> > messagesOf(int structId) {
-    const boost::shared_ptr<IData> sample = samples::sampleMessage(structId);
-    const boost::shared_ptr<IData> half = TypeManager::instance()->create(structId);
+    const boost::shared_ptr<IData> sample = zvtest::sampled(structId);
+    const boost::shared_ptr<IData> half = zvtest::created(structId);
     const std::vector<FieldDes>& fields = sample->getStructDes().fieldList();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i % 2 == 0 || fields[i].type() == EXT_DATA_TYPE_ACCOUNTINFO) {
@@ -270,7 +270,7 @@ void expectMembers(const IData& msg, const StructDes& desc, const bson::BSONObj&
 // library: each member holds the sample's value.
 TEST(Interop, LibbsonSamplesAreReadMemberByMember) {
     for (int id : TypeManager::instance()->structIds()) {
-        const StructDes& desc = *TypeManager::instance()->findType(id);
+        const StructDes& desc = zvtest::registeredType(id);
         const bson::BSONObj values = samples::sampleDocument(desc);
         for (DocumentForm form : {DocumentForm::Named, DocumentForm::Compact}) {
             const std::string where =

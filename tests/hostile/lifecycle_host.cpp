@@ -20,6 +20,7 @@
 #include "zelvane/framework/framework.h"
 #include "host/samples.h"
 #include "test_support.h"
+#include "vocabulary_counts.h"
 
 using namespace zelvane;
 
@@ -70,9 +71,9 @@ bool loaded() {
 std::vector<const void*> registrySnapshot() {
     std::vector<const void*> out;
     for (int id : TypeManager::instance()->structIds()) {
-        const StructDes* desc = TypeManager::instance()->findType(id);
-        out.push_back(desc);
-        for (const FieldDes& f : desc->fieldList()) out.push_back(f.parser().get());
+        const StructDes& desc = zvtest::registeredType(id);
+        out.push_back(&desc);
+        for (const FieldDes& f : desc.fieldList()) out.push_back(f.parser().get());
     }
     return out;
 }
@@ -86,7 +87,8 @@ TEST(Lifecycle, LoadedButNotRegistered) {
     g_handle = dlopen(g_library.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(nullptr, g_handle) << dlerror();
     // Only the account record registers itself at load.
-    EXPECT_EQ(std::vector<int>{504}, TypeManager::instance()->structIds());
+    EXPECT_EQ(std::vector<int>{zvtest::vocabulary::kAccountRecordStructId},
+              TypeManager::instance()->structIds());
     for (const char* name : {kLoginReqDesc, kPushDesc, kSgtLoginReqDesc}) {
         const StructDes& desc = *symbol<const StructDes*>(name);
         EXPECT_EQ(-1, desc.structId()) << name;
@@ -119,14 +121,19 @@ TEST(Lifecycle, LoadedButNotRegistered) {
 }
 
 TEST(Lifecycle, RegistrationFillsTheDescriptors) {
+    namespace vocabulary = zvtest::vocabulary;
+    constexpr int hgtClasses = vocabulary::countsOf(vocabulary::linkNamed("HGT")).classes;
     EXPECT_EQ(0, symbol<RegistFn>(kRegistHGT)());
-    EXPECT_EQ(59u, TypeManager::instance()->structIds().size());
+    EXPECT_EQ(static_cast<std::size_t>(hgtClasses + 1), TypeManager::instance()->structIds().size())
+        << "the Shanghai link and the account record";
     EXPECT_EQ(0, symbol<RegistFn>(kRegistSgt)());
-    EXPECT_EQ(90u, TypeManager::instance()->structIds().size());
+    EXPECT_EQ(static_cast<std::size_t>(vocabulary::kRegisteredTypes),
+              TypeManager::instance()->structIds().size());
     const StructDes& login = *symbol<const StructDes*>(kLoginReqDesc);
     EXPECT_EQ(11301, login.structId());
+    ASSERT_FALSE(login.fieldList().empty());
     EXPECT_EQ(login.fieldList()[0].parser().get(),
-              TypeManager::instance()->findType(11301)->fieldList()[0].parser().get())
+              zvtest::registeredType(11301).fieldList()[0].parser().get())
         << "messages of the class use the registered parsers";
     EXPECT_EQ(11328, symbol<const StructDes*>(kPushDesc)->parentId());
 }

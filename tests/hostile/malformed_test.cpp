@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "vocabulary_counts.h"
 
 #include <bson/bson.h>
 #include <mongo/bson/bson_validate.h>
@@ -48,7 +49,7 @@ long offsetIn(const std::string& what) {
 
 // The compact key of the first account-record field of a type.
 std::string accountKeyOf(int structId) {
-    const std::vector<FieldDes>& fields = TypeManager::instance()->findType(structId)->fieldList();
+    const std::vector<FieldDes>& fields = zvtest::registeredType(structId).fieldList();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (fields[i].type() == EXT_DATA_TYPE_ACCOUNTINFO) return std::to_string(i);
     }
@@ -291,22 +292,20 @@ TEST(OddInput, DocumentsAtTheLimitsAreRead) {
 
 // A compact key names a position of the type's field list: the last position
 // is read, the position one past it is no key of the type and is skipped,
-// in a message and in the account record inside one. Field counts from the
-// vocabulary table.
+// in a message and in the account record inside one.
 TEST(OddInput, CompactKeysAtTheEndOfTheFieldList) {
     const struct {
         int structId;
-        int fieldCount;
         std::string accountKey;  // empty: the key is a key of the message
-        int recordFields;
     } types[] = {
-        {11301, 4, "", 0},       // HGTLoginReq, ends with a text
-        {19027, 14, "", 0},      // SgtQueryFundFlowResp
-        {11354, 37, "", 0},      // the trade push, with its base's fields
-        {11356, 14, "2", 4},     // HGTQueryFundFlowResp's account record
+        {11301, ""},   // HGTLoginReq, ends with a text
+        {19027, ""},   // SgtQueryFundFlowResp
+        {11354, ""},   // the trade push, with its base's fields
+        {11356, "2"},  // HGTQueryFundFlowResp's account record
     };
     for (const auto& t : types) {
-        const int count = t.accountKey.empty() ? t.fieldCount : t.recordFields;
+        const int count = zvtest::vocabulary::fieldsOf(
+            t.accountKey.empty() ? t.structId : zvtest::vocabulary::kAccountRecordStructId);
         for (int position : {count - 1, count, count + 1, 10 * count}) {
             SCOPED_TRACE(std::to_string(t.structId) + (t.accountKey.empty() ? "" : " record") +
                          ", key " + std::to_string(position));
@@ -318,6 +317,7 @@ TEST(OddInput, CompactKeysAtTheEndOfTheFieldList) {
             const Buffer buffer(doc);
             const boost::shared_ptr<IData> msg = TypeManager::instance()->createFromBytes(
                 t.structId, buffer.data.get(), buffer.size, DocumentForm::Compact);
+            ASSERT_TRUE(msg);
             IData* holder = msg.get();
             if (!t.accountKey.empty()) {
                 const FieldDes& f = msg->getStructDes().fieldList()[std::stoul(t.accountKey)];
@@ -333,7 +333,7 @@ TEST(OddInput, CompactKeysAtTheEndOfTheFieldList) {
             // Nothing else was read.
             last.clear();
             const boost::shared_ptr<IData> fresh =
-                t.accountKey.empty() ? TypeManager::instance()->create(t.structId)
+                t.accountKey.empty() ? zvtest::created(t.structId)
                                      : boost::shared_ptr<IData>(new CAccountInfo);
             EXPECT_TRUE(samples::sameContent(*fresh, *holder));
         }
@@ -415,7 +415,7 @@ TEST(MalformedInput, EveryElementTypeCutAtEveryLength) {
 // be both a byte of an element and the document's terminator.
 TEST(MalformedInput, EveryDocumentCutShortIsRefused) {
     for (int structId : {11356, 11354, 19027}) {
-        const boost::shared_ptr<IData> msg = samples::sampleMessage(structId);
+        const boost::shared_ptr<IData> msg = zvtest::sampled(structId);
         for (DocumentForm form : {DocumentForm::Named, DocumentForm::Compact}) {
             const bson::BSONObj doc = form == DocumentForm::Named ? samples::namedDocument(*msg)
                                                                   : samples::compactDocument(*msg);

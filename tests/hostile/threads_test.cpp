@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "vocabulary_counts.h"
 
 using namespace zelvane;
 
@@ -75,6 +76,10 @@ void work(int thread, const std::vector<Expected>& expected, std::atomic<int>& w
                 expected[(n + static_cast<std::size_t>(thread) * 11) % expected.size()];
             const int id = e.structId;
             const boost::shared_ptr<IData> msg = samples::sampleMessage(id);
+            if (!msg) {
+                check(false, id, "no sample");
+                continue;
+            }
             const std::string named = zvtest::written(samples::namedDocument(*msg));
             const std::string compact = zvtest::written(samples::compactDocument(*msg));
             check(named == e.named, id, "named form differs");
@@ -85,18 +90,26 @@ void work(int thread, const std::vector<Expected>& expected, std::atomic<int>& w
                 types->createFromBytes(id, named.data(), named.size(), DocumentForm::Named);
             const boost::shared_ptr<IData> fromCompact =
                 types->createFromBytes(id, compact.data(), compact.size(), DocumentForm::Compact);
+            const boost::shared_ptr<IData> assigned = types->create(id);
+            if (!fromNamed || !fromCompact || !assigned) {
+                check(false, id, "no message of the type");
+                continue;
+            }
             check(samples::sameContent(*msg, *fromNamed), id, "named form read back differs");
             check(samples::sameContent(*msg, *fromCompact), id, "compact form read back differs");
             check(zvtest::keyText(*fromCompact) == e.key, id, "key of the message read back differs");
 
             const boost::shared_ptr<IData> copied = msg->copy();
             check(copied->isEqual(msg.get()), id, "copy differs");
-            const boost::shared_ptr<IData> assigned = types->create(id);
             assigned->assign(fromNamed.get());
             check(samples::sameContent(*assigned, *msg), id, "assigned message differs");
 
             const boost::shared_ptr<IData> marked = types->createFromBson(
                 id, markedDocument(msg->getStructDes(), mark), DocumentForm::Named);
+            if (!marked) {
+                check(false, id, "no message of the type");
+                continue;
+            }
             const bson::BSONObj markedNamed = samples::namedDocument(*marked);
             for (const FieldDes& f : msg->getStructDes().fieldList()) {
                 if (f.type() != EXT_DATA_TYPE_STRING) continue;
@@ -120,11 +133,11 @@ void work(int thread, const std::vector<Expected>& expected, std::atomic<int>& w
 TEST(Threads, ManyThreadsShareTheRegisteredTypes) {
     std::vector<Expected> expected;
     for (int id : TypeManager::instance()->structIds()) {
-        const boost::shared_ptr<IData> msg = samples::sampleMessage(id);
+        const boost::shared_ptr<IData> msg = zvtest::sampled(id);
         expected.push_back({id, zvtest::written(samples::namedDocument(*msg)),
                             zvtest::written(samples::compactDocument(*msg)), zvtest::keyText(*msg)});
     }
-    ASSERT_EQ(90u, expected.size());
+    ASSERT_EQ(static_cast<std::size_t>(zvtest::vocabulary::kRegisteredTypes), expected.size());
 
     std::atomic<int> waiting(kThreads);
     Failures failures;
@@ -141,25 +154,9 @@ TEST(Threads, ManyThreadsShareTheRegisteredTypes) {
 // writes it, while the others do the same with the same record. The keys are
 // built here by hand from the key forms.
 TEST(Threads, CopiesSharingOneAccountRecordMakeTheirKeys) {
-    CAccountInfoPtr record(new CAccountInfo);
-    record->branchNo = "8888";
-    record->fundAccount = "F1";
-    HGTQueryDeliveryResp delivery;
-    delivery.bizDate = 20240102;
-    delivery.bizTime = -93000;
-    delivery.fundAccount = "F1";
-    delivery.stkCode = "00700";
-    delivery.entrustBSName = "B";
-    delivery.entrustNo = "E1";
-    delivery.bizNo = "N1";
-    delivery.m_accountInfo = record;
-    SgtQueryFundFlowResp flow;
-    flow.bizDate = 7;
-    flow.serialNo = "S";
-    flow.exchangeType = "X";
-    flow.stockCode = "Y";
-    flow.positionStr = "Z";
-    flow.m_accountInfo = record;
+    const CAccountInfoPtr record = zvtest::accountRecord("8888", "F1");
+    const HGTQueryDeliveryResp delivery = zvtest::filledDelivery<HGTQueryDeliveryResp>(record);
+    const SgtQueryFundFlowResp flow = zvtest::filledFundFlow<SgtQueryFundFlowResp>(record);
     HGTMinDiffPriceReq priced;
     priced.m_accountInfo = record;
     const std::string deliveryKey = "20240102____-93000____F1____00700____B____E1____N1____8888:F1";
