@@ -3,7 +3,8 @@
 # (this source tree itself, libraries only); ZV_ARGS are the probe's
 # find_package arguments or the tree's configure arguments, "," between them;
 # ZV_HIDE is the dependency the search must not see (none, driver, lua or
-# boost); ZV_EXPECT is "ok" or "fails", and the output must match ZV_OUTPUT.
+# boost); ZV_EXPECT is "ok" or "fails" (with one error), and the output must
+# match ZV_OUTPUT.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
 file(REMOVE_RECURSE ${ZV_WORK_DIR})
@@ -37,8 +38,15 @@ execute_process(COMMAND ${CMAKE_COMMAND} -S ${source} -B ${ZV_WORK_DIR} -G Ninja
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(ZV_EXPECT STREQUAL "ok" AND NOT rc EQUAL 0)
   message(FATAL_ERROR "the configure failed (${rc}):\n${out}")
-elseif(ZV_EXPECT STREQUAL "fails" AND rc EQUAL 0)
-  message(FATAL_ERROR "the configure succeeded:\n${out}")
+elseif(ZV_EXPECT STREQUAL "fails")
+  # At once, with one error: the missing dependency, not what follows from it.
+  string(REGEX MATCHALL "CMake Error" errors "${out}")
+  list(LENGTH errors errors)
+  if(rc EQUAL 0 OR NOT errors EQUAL 1)
+    message(FATAL_ERROR "the configure did not fail with one error (${rc}):\n${out}")
+  endif()
+  # The error itself names the package.
+  string(REGEX REPLACE ".*(CMake Error.*)" "\\1" out "${out}")
 endif()
 if(NOT out MATCHES "${ZV_OUTPUT}")
   message(FATAL_ERROR "the configure's output does not match '${ZV_OUTPUT}':\n${out}")
