@@ -74,3 +74,16 @@ foreach(lib framework common connect)
     message(FATAL_ERROR "libzelvane_${lib}.so: no SONAME libzelvane_${lib}.so.${ZV_SOVERSION}")
   endif()
 endforeach()
+
+# A staged install, as a distribution's package is built: the pkg-config
+# file names the final prefix, not the staging folder.
+set(stage ${ZV_WORK_DIR}/stage)
+file(REMOVE_RECURSE ${stage})
+zv_run(${CMAKE_COMMAND} -E env DESTDIR=${stage}
+  ${CMAKE_COMMAND} --install ${ZV_BUILD_DIR} --prefix /opt/zelvane)
+file(STRINGS ${stage}/opt/zelvane/${ZV_LIBDIR}/pkgconfig/zelvane-connect.pc prefix_line
+  REGEX "^prefix=")
+if(NOT prefix_line STREQUAL "prefix=/opt/zelvane")
+  message(FATAL_ERROR "staged in ${stage}, the pkg-config file says ${prefix_line}")
+endif()
+file(REMOVE_RECURSE ${stage})
