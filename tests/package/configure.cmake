@@ -33,7 +33,7 @@ elseif(NOT ZV_HIDE STREQUAL "none")
   message(FATAL_ERROR "ZV_HIDE: none, driver, lua or boost, not '${ZV_HIDE}'")
 endif()
 
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${source} -B ${ZV_WORK_DIR} -G Ninja
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${source} -B ${ZV_WORK_DIR} -G ${ZV_GENERATOR}
     -DCMAKE_CXX_COMPILER=${ZV_CXX} ${args}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(ZV_EXPECT STREQUAL "ok" AND NOT rc EQUAL 0)

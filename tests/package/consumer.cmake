@@ -31,7 +31,7 @@ if(ZV_KIND STREQUAL "cmake")
     set(std_args -DCMAKE_CXX_STANDARD=${ZV_STD})
   endif()
   list(JOIN flags " " flags)
-  zv_run(${CMAKE_COMMAND} -S ${ZV_SOURCE_DIR}/tests/consumer -B ${work}/build -G Ninja
+  zv_run(${CMAKE_COMMAND} -S ${ZV_SOURCE_DIR}/tests/consumer -B ${work}/build -G ${ZV_GENERATOR}
     -DCMAKE_PREFIX_PATH=${ZV_PREFIX} -DCMAKE_CXX_COMPILER=${ZV_CXX} ${std_args}
     "-DCMAKE_CXX_FLAGS=${flags}" -DCMAKE_BUILD_RPATH=${ZV_PREFIX}/${ZV_LIBDIR})
   zv_run(${CMAKE_COMMAND} --build ${work}/build)
