@@ -36,14 +36,20 @@ inline constexpr DictionaryRow kRows[] = {
 inline constexpr int kRowCount = static_cast<int>(sizeof kRows / sizeof kRows[0]);
 
 // The account record: registered with the messages, but not in a link.
+#define ZV_ACCOUNT_RECORD(StructId) inline constexpr int kAccountRecordStructId = StructId;
+#define ZV_ACCOUNT_FIELD(FieldId, Name, Desc)
+#include "zelvane/common/account_info.def"
+#undef ZV_ACCOUNT_RECORD
+#undef ZV_ACCOUNT_FIELD
 inline constexpr int kAccountRecordFieldIds[] = {
+#define ZV_ACCOUNT_RECORD(StructId)
 #define ZV_ACCOUNT_FIELD(FieldId, Name, Desc) FieldId,
 #include "zelvane/common/account_info.def"
+#undef ZV_ACCOUNT_RECORD
 #undef ZV_ACCOUNT_FIELD
 };
 inline constexpr int kAccountRecordFields =
     static_cast<int>(sizeof kAccountRecordFieldIds / sizeof kAccountRecordFieldIds[0]);
-inline constexpr int kAccountRecordStructId = kAccountRecordFieldIds[0] / 100;
 
 constexpr bool isClass(const DictionaryRow& row) {
     return row.kind == DictionaryRow::Message || row.kind == DictionaryRow::Push;

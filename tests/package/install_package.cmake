@@ -13,12 +13,16 @@ if(NOT top STREQUAL "zelvane")
   message(FATAL_ERROR "the include root holds more than zelvane/: ${top}")
 endif()
 
-# The headers installed are those a host compiles: what <zelvane/connect.h>
-# and the list of links include, as the compiler finds them in the prefix,
-# and the framework's headers, all of them its interface.
+# The headers installed are those a host compiles: what <zelvane/connect.h>,
+# the list of links and the links' own headers include, as the compiler finds
+# them in the prefix, and the framework's headers, all of them its interface.
 file(GLOB_RECURSE installed RELATIVE ${prefix}/include ${prefix}/include/zelvane/*)
-file(WRITE ${ZV_WORK_DIR}/roots.cpp
-  "#include <zelvane/connect.h>\n#include <zelvane/messages/links.def>\n")
+set(roots "#include <zelvane/connect.h>\n#include <zelvane/messages/links.def>\n")
+file(GLOB link_headers RELATIVE ${prefix}/include ${prefix}/include/zelvane/messages/*/*_common.h)
+foreach(header ${link_headers})
+  string(APPEND roots "#include <${header}>\n")
+endforeach()
+file(WRITE ${ZV_WORK_DIR}/roots.cpp "${roots}")
 execute_process(COMMAND ${ZV_CXX} -std=c++17 -MM -I${prefix}/include ${ZV_WORK_DIR}/roots.cpp
   RESULT_VARIABLE rc OUTPUT_VARIABLE deps ERROR_VARIABLE deps)
 if(NOT rc EQUAL 0)
@@ -46,20 +50,15 @@ foreach(file ${framework})
   endif()
 endforeach()
 
-# Nothing a host cannot use: parser declarations, key and codec helpers,
-# registration internals and the build's dictionary checks stay in the source
-# tree, even if a public header came to include one.
-foreach(internal
-    messages/hgt/hgt_parsers.h messages/sgt/sgt_parsers.h messages/pattern/declare_parsers.inc
-    messages/pattern/define_messages.inc messages/pattern/register_types.inc
-    messages/pattern/message_keys.h messages/pattern/field_codec.h
-    messages/pattern/field_parser.h messages/pattern/type_registrar.h
-    messages/pattern/register_once.h messages/pattern/check_dictionary.inc
-    registration/registration_units.h)
-  if(NOT EXISTS ${ZV_SOURCE_DIR}/zelvane/${internal})
-    message(FATAL_ERROR "no longer in the source tree, so this list is out of date: ${internal}")
-  endif()
-  if(zelvane/${internal} IN_LIST installed)
+# Nothing a host cannot use: the headers under internal/ folders (parsers,
+# codecs, registration, key helpers, the build's dictionary checks) stay in the
+# source tree, even if a public header came to include one.
+file(GLOB_RECURSE internals RELATIVE ${ZV_SOURCE_DIR} ${ZV_SOURCE_DIR}/zelvane/*/internal/*)
+if(NOT internals)
+  message(FATAL_ERROR "no internal headers found in ${ZV_SOURCE_DIR}/zelvane: is this the tree?")
+endif()
+foreach(internal ${internals})
+  if(internal IN_LIST installed)
     message(FATAL_ERROR "an implementation header is installed: ${internal}")
   endif()
 endforeach()
