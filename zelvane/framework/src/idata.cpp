@@ -83,29 +83,39 @@ void IData::assign(const IData* other) {
     for (std::size_t i = 0; i < count; ++i) parsers[i]->assign(this, other);
 }
 
-// A field that does not fit raises bson::assertion, and the builder goes back
-// to what it held before the call.
-void IData::appendElements(bson::BSONObjBuilder& builder) const {
-    const StructDes& desc = getStructDes();
+namespace {
+
+// A writer of the fields: the descriptor's whole-message writer where it has
+// one and the document has room, otherwise one parser call per field. A field
+// that does not fit raises bson::assertion, and the builder goes back to what
+// it held before the call.
+template <class Field>
+void writeFields(const IData& msg, const StructDes& desc, const IFieldParse* const* parsers,
+                 bool (*const MessageOps::*whole)(const IData&, bson::BSONObjBuilder&),
+                 bson::BSONObjBuilder& builder, Field field) {
     const MessageOps* ops = desc.messageOps();
-    if (ops != nullptr && ops->appendNamed(*this, builder)) return;
-    const IFieldParse* const* parsers = desc.parsers();
+    if (ops != nullptr && (ops->*whole)(msg, builder)) return;
     const std::size_t count = desc.fieldCount();
     writeOrRestore(builder, [&](bson::BSONObjBuilder& b) {
-        for (std::size_t i = 0; i < count; ++i) parsers[i]->toBson(b, this);
+        for (std::size_t i = 0; i < count; ++i) field(*parsers[i], b);
     });
+}
+
+}  // namespace
+
+void IData::appendElements(bson::BSONObjBuilder& builder) const {
+    const StructDes& desc = getStructDes();
+    writeFields(*this, desc, desc.parsers(), &MessageOps::appendNamed, builder,
+                [this](const IFieldParse& parser, bson::BSONObjBuilder& b) { parser.toBson(b, this); });
 }
 
 void IData::appendElements_v2(bson::BSONObjBuilder& builder) const {
     const bool force = false;
     const StructDes& desc = getStructDes();
-    const MessageOps* ops = desc.messageOps();
-    if (ops != nullptr && ops->appendCompact(*this, builder)) return;
-    const IFieldParse* const* parsers = desc.parsers();
-    const std::size_t count = desc.fieldCount();
-    writeOrRestore(builder, [&](bson::BSONObjBuilder& b) {
-        for (std::size_t i = 0; i < count; ++i) parsers[i]->toBsonIfChanged(b, this, force);
-    });
+    writeFields(*this, desc, desc.parsers(), &MessageOps::appendCompact, builder,
+                [this, &force](const IFieldParse& parser, bson::BSONObjBuilder& b) {
+                    parser.toBsonIfChanged(b, this, force);
+                });
 }
 
 void IData::bsonValueFromObj(const bson::BSONObj& obj) {

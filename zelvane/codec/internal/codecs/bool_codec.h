@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "zelvane/codec/internal/codecs/fixed_width.h"
 #include "zelvane/codec/internal/member_codec.h"
 #include "zelvane/framework/bson.h"
 #include "zelvane/framework/ext_data_type.h"
@@ -10,16 +11,10 @@
 namespace zelvane {
 
 template <>
-struct MemberCodec<bool> {
+struct MemberCodec<bool> : FixedWidthCodec<bool, mongo::Bool> {
     static constexpr EXT_DATA_TYPE code = EXT_DATA_TYPE_BOOL;
     static constexpr char typeName[] = "bool";
-    static constexpr char elementType = mongo::Bool;
-    static constexpr bool writesItself = false;
 
-    template <class Form>
-    static std::size_t valueBytes(bool) {
-        return 1;
-    }
     template <class Form>
     static char* put(char* p, bool v) {
         *p = v ? 1 : 0;
@@ -39,11 +34,6 @@ struct MemberCodec<bool> {
             case mongo::Bool: target = *e.value() != 0; return;
             default: target = false; return;
         }
-    }
-    static bool equal(bool a, bool b) { return a == b; }
-    template <class Row>
-    static bool atDefault(bool v) {
-        return v == Row::defaultValue;
     }
 };
 
