@@ -32,6 +32,7 @@
 #include "host/samples.h"
 #include "host/vocabulary.h"
 #include "zelvane/connect.h"
+#include "vocabulary_counts.h"
 
 extern char** environ;
 
@@ -169,7 +170,7 @@ TEST_F(HostBinary, DefaultRunListsEveryTypeAndPassesEveryRoundTrip) {
         if (words >> id && TypeManager::instance()->findType(id) != nullptr) rows[id] = line;
     }
     const std::vector<int> ids = TypeManager::instance()->structIds();
-    ASSERT_EQ(90u, ids.size());
+    ASSERT_EQ(static_cast<std::size_t>(zvtest::vocabulary::kRegisteredTypes), ids.size());
     EXPECT_EQ(ids.size(), rows.size());
     for (int id : ids) {
         const StructDes& desc = *TypeManager::instance()->findType(id);
@@ -193,7 +194,8 @@ TEST_F(HostBinary, DefaultRunListsEveryTypeAndPassesEveryRoundTrip) {
     EXPECT_TRUE(contains(rows[11354], " EmptyKey ") && contains(rows[11354], "trade push of 11328"))
         << rows[11354];
     EXPECT_TRUE(contains(rows[19025], "trade push of 19022")) << rows[19025];
-    EXPECT_EQ("89 message types and 1 account record: all round trips passed",
+    EXPECT_EQ(std::to_string(zvtest::vocabulary::kClasses) +
+                  " message types and 1 account record: all round trips passed",
               linesOf(r.out).back());
 
     const HostRun help = run({"--help"});

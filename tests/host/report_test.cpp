@@ -9,6 +9,7 @@
 
 #include "host/vocabulary.h"
 #include "zelvane/connect.h"
+#include "vocabulary_counts.h"
 
 using namespace zelvane;
 
@@ -85,10 +86,13 @@ TEST(RoundTripReport, AFaultyTypeFailsTheReport) {
     EXPECT_NE(std::string::npos, skewedLine.find("FAILED  FAILED")) << skewedLine;
     EXPECT_NE(std::string::npos, skewedLine.find("named form did not read back the same"))
         << skewedLine;
-    EXPECT_EQ(90u, passed) << report.str();
-    EXPECT_EQ(
-        "89 message types and 1 account record and 1 other type: 1 of 91 round trips FAILED",
-        lastLine);
+    using zvtest::vocabulary::kClasses;
+    using zvtest::vocabulary::kRegisteredTypes;
+    EXPECT_EQ(static_cast<std::size_t>(kRegisteredTypes), passed) << report.str();
+    EXPECT_EQ(std::to_string(kClasses) +
+                  " message types and 1 account record and 1 other type: 1 of " +
+                  std::to_string(kRegisteredTypes + 1) + " round trips FAILED",
+              lastLine);
 }
 
 }  // namespace
