@@ -922,9 +922,13 @@ int main(int argc, char** argv) {
     //                           goals judged (smoke runs)
     //   --zv_types_out=FILE     the cost of every type, ns per message, as columns
     //   --zv_messages_out=FILE  the three messages' library, hand and libbson costs
+    //   --zv_iterations=N       every benchmark N times, as a profile wants it
+    //   --zv_no_heap            no heap-count run (profiles)
     //   --zv_heap_child         (zv_bench_heap) count heap blocks, time nothing
     zvbench::RunMode& mode = zvbench::runMode();
     bool heapChild = false;
+    bool countHeap = true;
+    bool listOnly = false;
     zvbench::TableOptions table;
     std::string filter;
     int kept = 1;
@@ -932,8 +936,14 @@ int main(int argc, char** argv) {
         const char typesFlag[] = "--zv_types_out=";
         const char messagesFlag[] = "--zv_messages_out=";
         const char filterFlag[] = "--benchmark_filter=";
+        const char iterationsFlag[] = "--zv_iterations=";
         if (std::strcmp(argv[i], "--zv_quick") == 0) {
             mode.quick = true;
+        } else if (std::strncmp(argv[i], iterationsFlag, sizeof iterationsFlag - 1) == 0) {
+            mode.fixedIterations = std::atoi(argv[i] + sizeof iterationsFlag - 1);
+            mode.quick = true;
+        } else if (std::strcmp(argv[i], "--zv_no_heap") == 0) {
+            countHeap = false;
         } else if (std::strcmp(argv[i], kHeapChild) == 0) {
             heapChild = true;
         } else if (std::strncmp(argv[i], typesFlag, sizeof typesFlag - 1) == 0) {
@@ -944,6 +954,7 @@ int main(int argc, char** argv) {
             if (std::strncmp(argv[i], filterFlag, sizeof filterFlag - 1) == 0) {
                 filter = argv[i] + sizeof filterFlag - 1;
             }
+            if (std::strcmp(argv[i], "--benchmark_list_tests=true") == 0) listOnly = true;
             argv[kept++] = argv[i];
         }
     }
@@ -964,7 +975,9 @@ int main(int argc, char** argv) {
     benchmark::internal::Benchmark* reg = add("registration/both_links/library", registration)
                                               ->UseManualTime()
                                               ->Unit(benchmark::kMicrosecond);
-    if (heapChild) reg->Iterations(1);  // what registration keeps is the same each time
+    // One fresh process is enough where iterations are fixed: what
+    // registration keeps is the same each time.
+    if (mode.fixedIterations > 0) reg->Iterations(1);
     zelvane::regist_HGTCommon();
     zelvane::regist_SgtCommon();
 
@@ -1014,6 +1027,7 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
+    if (listOnly) return 0;
     if (heapChild) {
         printHeapCounters(collector);
         if (collector.errors() != 0) {
@@ -1023,7 +1037,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::fflush(stdout);
-    table.heapNote = countHeapBlocks(collector, filter);
+    table.heapNote = countHeap ? countHeapBlocks(collector, filter) : "not asked for";
     zvbench::printTable(collector,
                         {{w.login.label, w.login.fields, w.login.elements},
                          {w.business.label, w.business.fields, w.business.elements},
@@ -1035,7 +1049,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%d benchmark(s) failed\n", collector.errors());
         return 1;
     }
-    if (!table.heapNote.empty() && kHeapExecutableBuilt) {
+    if (!table.heapNote.empty() && countHeap && kHeapExecutableBuilt) {
         std::fprintf(stderr, "heap-count run: %s\n", table.heapNote.c_str());
         return 1;
     }

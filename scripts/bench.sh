@@ -58,20 +58,46 @@ else
 fi
 
 if [ $mode = profile ]; then
-  # Only the timed loops count: callgrind collects inside the benchmark
-  # runner, not the set-up that checks the baselines. zv_bench has no
-  # counting allocator, and the heap-count child is not profiled.
-  run=("$bin" --zv_quick --benchmark_min_time=0.05 "--benchmark_filter=$filter" "$@")
-  if perf stat -e instructions true 2>&1 | grep -q '[0-9][0-9,]* *instructions'; then
-    taskset -c "$cpus" perf record -g -o "$out/perf.data" -- "${run[@]}"
-    perf report -i "$out/perf.data" --stdio --no-children --percent-limit 1 >"$out/profile.txt"
-  else
-    valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" \
-      --toggle-collect='*LambdaBenchmark*' "${run[@]}"
-    callgrind_annotate --threshold=95 "$out/callgrind.out" | sed -n '/file:function/,$p' |
-      sed -E 's/\[[^]]*\]$//' | head -40 >"$out/profile.txt"
-  fi
-  cat "$out/profile.txt"
+  # Each benchmark the regex matches, on its own and a fixed number of times,
+  # so that the instructions divide into a count per operation. Only the timed
+  # loops count: callgrind collects inside the benchmark runner, not the
+  # set-up that checks the baselines; zv_bench has no counting allocator.
+  iterations=${ZV_PROFILE_ITERATIONS:-20000}
+  names=$("$bin" --zv_quick --zv_no_heap "--benchmark_filter=$filter" --benchmark_list_tests=true "$@")
+  [ -n "$names" ] || { echo "no benchmark matches $filter" >&2; exit 1; }
+  # Template arguments folded away, or one name fills the screen.
+  shorten() {
+    c++filt --no-recurse-limit |
+      perl -pe 's/<(\w{1,12})>/\x02$1\x03/g; 1 while s/<[^<>]*>/\x01/g;
+                s/\x01/<>/g; s/\x02/</g; s/\x03/>/g; s/\(anonymous namespace\)::/~/g'
+  }
+  counters=no
+  perf stat -e instructions true 2>&1 | grep -q '[0-9][0-9,]* *instructions' && counters=yes
+  : >"$out/profile.txt"
+  for name in $names; do
+    run=("$bin" --zv_iterations="$iterations" --zv_no_heap "--benchmark_filter=^$name(/iterations:[0-9]+)?\$" "$@")
+    safe=${name//\//_}
+    if [ $counters = yes ]; then
+      taskset -c "$cpus" perf stat -x, -e instructions -o "$out/perf-$safe.stat" -- "${run[@]}" >/dev/null
+      total=$(awk -F, '/instructions/ {print $1}' "$out/perf-$safe.stat")
+      taskset -c "$cpus" perf record -q -g -o "$out/perf-$safe.data" -- "${run[@]}" >/dev/null 2>&1
+      top=$(perf report -i "$out/perf-$safe.data" --stdio --no-children --percent-limit 2 2>/dev/null |
+            grep -E '^ +[0-9.]+%' | shorten | head -15)
+      what="instructions per operation, the whole process (perf)"
+    else
+      valgrind --tool=callgrind --callgrind-out-file="$out/callgrind-$safe.out" \
+        --toggle-collect='*LambdaBenchmark*' "${run[@]}" >/dev/null 2>&1
+      total=$(callgrind_annotate "$out/callgrind-$safe.out" | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}')
+      top=$(callgrind_annotate --threshold=95 "$out/callgrind-$safe.out" | sed -n '/file:function/,$p' |
+            sed -n '3,$p' | grep -E '^ *[0-9,]+ ' | sed -E 's/ \[[^]]*\]$//; s/ \?\?\?:/ /' | shorten | head -15)
+      what="instructions per operation inside the timed loop (callgrind)"
+    fi
+    {
+      echo "== $name: $((total / iterations)) $what"
+      echo "$top" | cut -c1-150
+      echo
+    } | tee -a "$out/profile.txt"
+  done
   exit 0
 fi
 
