@@ -298,11 +298,15 @@ std::string prepareHalf(Workload<Msg, Plain>& w) {
     w.plainHalf = w.plain;
     OddToDefault reset;
     visitMembers(w.plainHalf, reset);
-    if (!handNamed(w.plainHalf).binaryEqual(w.halfNamed)) return "half-default builder named form differs";
+    if (!handNamed(w.plainHalf).binaryEqual(w.halfNamed)) {
+        return "half-default builder named form differs";
+    }
     if (!handCompact(w.plainHalf).binaryEqual(w.halfCompact)) {
         return "half-default builder compact form differs";
     }
-    if (!directNamed(w.plainHalf).binaryEqual(w.halfNamed)) return "half-default direct named form differs";
+    if (!directNamed(w.plainHalf).binaryEqual(w.halfNamed)) {
+        return "half-default direct named form differs";
+    }
     if (!directCompact(w.plainHalf).binaryEqual(w.halfCompact)) {
         return "half-default direct compact form differs";
     }
@@ -872,7 +876,9 @@ void printHeapCounters(const zvbench::Collector& collector) {
     for (const auto& entry : collector.results()) {
         if (entry.second.counters.empty()) continue;
         std::printf("%s", entry.first.c_str());
-        for (const auto& c : entry.second.counters) std::printf("\t%s=%.6f", c.first.c_str(), c.second);
+        for (const auto& c : entry.second.counters) {
+            std::printf("\t%s=%.6f", c.first.c_str(), c.second);
+        }
         std::printf("\n");
     }
 }
@@ -905,7 +911,8 @@ std::string countHeapBlocks(zvbench::Collector& collector, const std::string& fi
         std::map<std::string, double> counters;
         while (std::getline(fields, field, '\t')) {
             const std::string::size_type eq = field.find('=');
-            if (eq != std::string::npos) counters[field.substr(0, eq)] = std::atof(field.c_str() + eq + 1);
+            if (eq == std::string::npos) continue;
+            counters[field.substr(0, eq)] = std::atof(field.c_str() + eq + 1);
         }
         collector.addHeap(name, counters);
     }
@@ -1013,7 +1020,9 @@ int main(int argc, char** argv) {
     add("genKey/HGTQueryDeliveryResp/library", libraryDeliveryKey, &w.delivery);
     add("genKey/HGTQueryDeliveryResp/hand", handDeliveryKey, &w.delivery);
     // Blocks are counted per thread: the thread rows have none to count.
-    if (!heapChild) zvbench::registerThreadBenchmarks(w.delivery.structId, {handCopyOwn, handCopyShared});
+    if (!heapChild) {
+        zvbench::registerThreadBenchmarks(w.delivery.structId, {handCopyOwn, handCopyShared});
+    }
     const std::vector<zvbench::TypeRow> types = zvbench::registerTypeBenchmarks();
 
     // Colour codes only for a terminal: piped into a log they are noise.
