@@ -177,9 +177,9 @@ std::vector<TypeRow> registerTypeBenchmarks() {
             add(nameOf("type_decode_compact", id, "library"), decodeType, ids[i], &s.compact,
                 DocumentForm::Compact),
         };
-        // Short runs, few repetitions: 356 benchmarks, read as a whole.
+        // Short runs, a few repetitions: 356 benchmarks, read as a whole.
         if (!runMode().quick) {
-            for (benchmark::internal::Benchmark* b : runs) b->MinTime(0.02)->Repetitions(3);
+            for (benchmark::internal::Benchmark* b : runs) b->MinTime(0.02)->Repetitions(5);
         }
     }
     return rows;
