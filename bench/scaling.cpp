@@ -131,7 +131,7 @@ void registerThreadBenchmarks(int structId, const HandCopies& hand) {
         };
         for (benchmark::internal::Benchmark* b : runs) {
             b->Threads(n)->UseRealTime();
-            if (!runMode().quick) b->MinTime(0.3);
+            if (!runMode().quick) b->MinTime(0.2)->Repetitions(9);
         }
     }
 }

@@ -105,8 +105,10 @@ if [ $mode = smoke ]; then
   flags=(--zv_quick --benchmark_min_time=0.001)
 else
   # Interleaved repetitions: whatever else runs on the machine falls on every
-  # side alike, and the table takes the fastest repetition of each.
-  flags=(--benchmark_min_time=0.2 --benchmark_repetitions=7
+  # side alike, and the table takes the fastest repetition of each. Many short
+  # ones rather than a few long: on a shared machine the quiet moments are
+  # short.
+  flags=(--benchmark_min_time=0.1 --benchmark_repetitions=15
          --benchmark_enable_random_interleaving=true
          --benchmark_report_aggregates_only=true
          "--zv_types_out=$out/types.tsv" "--zv_messages_out=$out/messages.tsv")
