@@ -919,6 +919,30 @@ std::string countHeapBlocks(zvbench::Collector& collector, const std::string& fi
     return std::string();
 }
 
+// The floor is timed against encoders that each take a new buffer per
+// document, so it must take one too: a reused buffer would lower the floor.
+// What the heap-count run says otherwise, or nothing.
+std::string floorTakesItsBuffer(const zvbench::Collector& collector) {
+    for (const auto& entry : collector.results()) {
+        const std::string& name = entry.first;
+        if (name.compare(0, 13, "encode_binary") != 0) {
+            continue;
+        }
+        const std::map<std::string, double>& heap = entry.second.heap;
+        if (heap.empty()) continue;  // not counted
+        const auto count = [&heap](const char* key) {
+            const auto it = heap.find(key);
+            return it == heap.end() ? 0.0 : it->second;
+        };
+        const double blocks = count("new") + count("malloc");
+        if (blocks < 0.99) {
+            return name + ": " + std::to_string(blocks) +
+                   " heap blocks per document, where every encoder it is the floor of takes one";
+        }
+    }
+    return std::string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1052,6 +1076,7 @@ int main(int argc, char** argv) {
                          {w.business.label, w.business.fields, w.business.elements},
                          {w.delivery.label, w.delivery.fields, w.delivery.elements}},
                         types, table);
+    std::fflush(stdout);
     // Goals missed are for the reader of the table; a benchmark that could
     // not run, here or in the heap-count run, is a failure.
     if (collector.errors() != 0) {
@@ -1060,6 +1085,11 @@ int main(int argc, char** argv) {
     }
     if (!table.heapNote.empty() && countHeap && kHeapExecutableBuilt) {
         std::fprintf(stderr, "heap-count run: %s\n", table.heapNote.c_str());
+        return 1;
+    }
+    const std::string floorFault = floorTakesItsBuffer(collector);
+    if (!floorFault.empty()) {
+        std::fprintf(stderr, "%s\n", floorFault.c_str());
         return 1;
     }
     return 0;
