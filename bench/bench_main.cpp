@@ -1,9 +1,13 @@
 // The library against hand-written code, side by side in one run: encoding
 // and decoding in both document forms, copies, comparison and the delivery
 // key of three messages, a plain copy of the encoded bytes as the memory
-// bound, the heap blocks each operation takes, and the registration of both
-// links in fresh processes with the memory it keeps. After the benchmarks a
-// table of ratios to the hand-written code is printed.
+// bound, and the registration of both links in fresh processes. After the
+// benchmarks a table of ratios to the hand-written code is printed.
+//
+// The same code built as zv_bench_heap counts heap blocks instead of timing:
+// zv_bench runs it as a child (--zv_heap_child) for the blocks each operation
+// takes and the memory registration keeps, so that no counting allocator sits
+// in a timed loop.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -51,8 +56,9 @@ class Allocations {
 public:
     Allocations() : m_start(zvbench::heapCounts()) {}
 
-    // Blocks taken in the timed loop, per iteration.
+    // Blocks taken in the loop, per iteration; in the heap-count run only.
     void report(benchmark::State& state) const {
+        if (!zvbench::heapCounting()) return;
         const zvbench::HeapCounts now = zvbench::heapCounts();
         state.counters["new"] = benchmark::Counter(static_cast<double>(now.news - m_start.news),
                                                    benchmark::Counter::kAvgIterations);
@@ -84,6 +90,14 @@ struct Workload {
     bson::BSONObj named;
     bson::BSONObj compact;
     std::string binary;  // the fixed binary layout
+    std::size_t elements = 0;  // fields, an account record counted with its texts
+
+    // The same message with every other field (positions 1, 3, 5, ...) at its
+    // default, as the library holds it and as the plain struct does.
+    boost::shared_ptr<IData> half;
+    Plain plainHalf;
+    bson::BSONObj halfNamed;
+    bson::BSONObj halfCompact;
 
     const Msg& msg() const { return static_cast<const Msg&>(*message); }
 };
@@ -234,6 +248,76 @@ std::string sameVerdicts(const bson::BSONObj& doc, int structId, DocumentForm fo
     return std::string();
 }
 
+// The plain struct's members at odd positions set back to their defaults.
+struct OddToDefault {
+    template <std::size_t N, std::size_t P, class T>
+    void operator()(const char (&)[N], const char (&position)[P], T& v) {
+        if (zvbench::compactPosition(position) % 2 == 1) v = zvbench::Initial<T>::get();
+    }
+};
+
+// The named document without its elements at odd positions: read by the
+// library, it leaves those fields at their defaults.
+bson::BSONObj evenElements(const bson::BSONObj& named) {
+    bson::BSONObjBuilder b;
+    int at = 0;
+    for (bson::BSONObjIterator it(named); it.more(); ++at) {
+        const bson::BSONElement e = it.next();
+        if (at % 2 == 0) b.append(e);
+    }
+    return b.obj();
+}
+
+bool sameBytes(const std::string& bytes, const bson::BSONObj& doc) {
+    return bytes.size() == static_cast<std::size_t>(doc.objsize()) &&
+           std::memcmp(bytes.data(), doc.objdata(), bytes.size()) == 0;
+}
+
+// Half the fields at their defaults: the library's message read from the
+// even elements of the full sample, the plain struct reset member by member
+// with its own default constants; every hand encoder must write the library's
+// bytes of it in both forms, the compact form holding exactly the even
+// positions.
+template <class Msg, class Plain>
+std::string prepareHalf(Workload<Msg, Plain>& w) {
+    w.half = TypeManager::instance()->createFromBson(w.structId, evenElements(w.named),
+                                                     DocumentForm::Named);
+    if (!w.half) return "no half-default message";
+    w.halfNamed = zelvane::samples::namedDocument(*w.half);
+    w.halfCompact = zelvane::samples::compactDocument(*w.half);
+    int at = 0;
+    for (bson::BSONObjIterator it(w.halfCompact); it.more(); at += 2) {
+        if (std::strcmp(it.next().fieldName(), std::to_string(at).c_str()) != 0) {
+            return "the half-default compact form holds another field than position " +
+                   std::to_string(at);
+        }
+    }
+    if (static_cast<std::size_t>(at) != w.fields + w.fields % 2) {
+        return "the half-default compact form holds " + std::to_string(at / 2) + " fields";
+    }
+    w.plainHalf = w.plain;
+    OddToDefault reset;
+    visitMembers(w.plainHalf, reset);
+    if (!handNamed(w.plainHalf).binaryEqual(w.halfNamed)) {
+        return "half-default builder named form differs";
+    }
+    if (!handCompact(w.plainHalf).binaryEqual(w.halfCompact)) {
+        return "half-default builder compact form differs";
+    }
+    if (!directNamed(w.plainHalf).binaryEqual(w.halfNamed)) {
+        return "half-default direct named form differs";
+    }
+    if (!directCompact(w.plainHalf).binaryEqual(w.halfCompact)) {
+        return "half-default direct compact form differs";
+    }
+    std::string named, compact;
+    zvbench::libbsonEncode(w.plainHalf, false, named);
+    zvbench::libbsonEncode(w.plainHalf, true, compact);
+    if (!sameBytes(named, w.halfNamed)) return "half-default libbson named form differs";
+    if (!sameBytes(compact, w.halfCompact)) return "half-default libbson compact form differs";
+    return std::string();
+}
+
 // Fills the workload and checks that the hand-written code does the library's
 // work: the same bytes in both forms, either form read back to the same
 // content. Returns what differs, or nothing.
@@ -249,6 +333,7 @@ std::string prepare(Workload<Msg, Plain>& w, const char* label, int structId) {
     w.twin = w.msg();
     w.named = zelvane::samples::namedDocument(*w.message);
     w.compact = zelvane::samples::compactDocument(*w.message);
+    w.elements = zvbench::elementCount(w.named);
     if (w.compact.nFields() != static_cast<int>(w.fields)) return "a field is at its default";
 
     zvbench::decodeNamed(w.named, w.plain);
@@ -309,10 +394,7 @@ std::string prepare(Workload<Msg, Plain>& w, const char* label, int structId) {
         const bson::BSONObj blankNamed = zelvane::samples::namedDocument(*blank);
         const bson::BSONObj blankCompact = zelvane::samples::compactDocument(*blank);
         const Plain defaults;
-        const auto same = [](const std::string& bytes, const bson::BSONObj& doc) {
-            return bytes.size() == static_cast<std::size_t>(doc.objsize()) &&
-                   std::memcmp(bytes.data(), doc.objdata(), bytes.size()) == 0;
-        };
+        const auto same = sameBytes;
         std::string named, compact;
         zvbench::libbsonEncode(defaults, false, named);
         zvbench::libbsonEncode(defaults, true, compact);
@@ -331,7 +413,10 @@ std::string prepare(Workload<Msg, Plain>& w, const char* label, int structId) {
             return "a default message is read otherwise";
         }
     }
-    zvbench::binaryEncode(w.plain, w.binary);
+    {
+        const zvbench::BinaryDocument binary = zvbench::binaryEncode(w.plain);
+        w.binary.assign(binary.data.get(), binary.size);
+    }
     {
         Plain read;
         if (!zvbench::binaryDecode(w.binary.data(), w.binary.size(), read) ||
@@ -343,7 +428,7 @@ std::string prepare(Workload<Msg, Plain>& w, const char* label, int structId) {
     if (!(w.msg() == w.twin)) return "library comparison fails";
     const zelvane::samples::RoundTrip trip = zelvane::samples::roundTrip(*w.message);
     if (!trip.named || !trip.compact) return "library round trip fails: " + trip.detail;
-    return std::string();
+    return prepareHalf(w);
 }
 
 struct Workloads {
@@ -384,21 +469,21 @@ void timeRead(benchmark::State& state, Make make) {
     allocations.report(state);
 }
 
-template <class W>
-void libbsonEncode(benchmark::State& state, const W* w, DocumentForm form) {
+template <class Plain>
+void libbsonEncode(benchmark::State& state, const Plain* plain, DocumentForm form) {
     const bool compact = form == DocumentForm::Compact;
     Allocations allocations;
-    for (auto _ : state) benchmark::DoNotOptimize(zvbench::libbsonEncodeAndDrop(w->plain, compact));
+    for (auto _ : state) benchmark::DoNotOptimize(zvbench::libbsonEncodeAndDrop(*plain, compact));
     allocations.report(state);
 }
 
-template <class W>
-void binaryEncode(benchmark::State& state, const W* w) {
-    std::string out;
+// A new buffer each time, as the BSON encoders take.
+template <class Plain>
+void binaryEncode(benchmark::State& state, const Plain* plain) {
     Allocations allocations;
     for (auto _ : state) {
-        zvbench::binaryEncode(w->plain, out);
-        benchmark::DoNotOptimize(out.data());
+        const zvbench::BinaryDocument out = zvbench::binaryEncode(*plain);
+        benchmark::DoNotOptimize(out.data.get());
         benchmark::ClobberMemory();
     }
     allocations.report(state);
@@ -530,6 +615,17 @@ void handCopyShared(benchmark::State& state) {
     }
 }
 
+// The same, each thread copying a struct of its own with a record of its own.
+void handCopyOwn(benchmark::State& state) {
+    zvbench::DeliveryResp own = workloads().delivery.plain;
+    own.m_accountInfo = boost::make_shared<zvbench::Account>(*own.m_accountInfo);
+    for (auto _ : state) {
+        boost::shared_ptr<zvbench::DeliveryResp> copied =
+            boost::make_shared<zvbench::DeliveryResp>(own);
+        benchmark::DoNotOptimize(copied.get());
+    }
+}
+
 // ---- registration, in a fresh process each time
 
 struct RegistrationSample {
@@ -569,7 +665,10 @@ int registrationChild() {
     return 0;
 }
 
-bool runRegistrationChild(RegistrationSample& sample, std::string& error) {
+// Runs `path` with `args` and takes what it prints; false with `error` when it
+// cannot be run or fails.
+bool runChild(const std::string& path, const std::vector<std::string>& args, std::string& out,
+              std::string& error) {
     int fds[2];
     if (pipe(fds) != 0) {
         error = "pipe failed";
@@ -577,6 +676,8 @@ bool runRegistrationChild(RegistrationSample& sample, std::string& error) {
     }
     const pid_t pid = fork();
     if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
         error = "fork failed";
         return false;
     }
@@ -584,21 +685,32 @@ bool runRegistrationChild(RegistrationSample& sample, std::string& error) {
         dup2(fds[1], STDOUT_FILENO);
         close(fds[0]);
         close(fds[1]);
-        execl("/proc/self/exe", "zv_bench", kRegistrationChild, static_cast<char*>(nullptr));
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(path.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(path.c_str(), argv.data());
         _exit(127);
     }
     close(fds[1]);
-    std::string out;
-    char chunk[256];
+    out.clear();
+    char chunk[4096];
     ssize_t n;
     while ((n = read(fds[0], chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<size_t>(n));
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        error = "the registration child failed";
+        error = path + " failed" +
+                (WIFEXITED(status) ? " with status " + std::to_string(WEXITSTATUS(status)) : "");
         return false;
     }
+    return true;
+}
+
+bool runRegistrationChild(RegistrationSample& sample, std::string& error) {
+    std::string out;
+    if (!runChild("/proc/self/exe", {kRegistrationChild}, out, error)) return false;
     std::istringstream in(out);
     if (!(in >> sample.seconds >> sample.heldBytes >> sample.heldBlocks >> sample.news >>
           sample.types >> sample.fields)) {
@@ -618,9 +730,11 @@ void registration(benchmark::State& state) {
         }
         state.SetIterationTime(last.seconds);
     }
-    state.counters["held_bytes"] = static_cast<double>(last.heldBytes);
-    state.counters["held_blocks"] = static_cast<double>(last.heldBlocks);
-    state.counters["new"] = static_cast<double>(last.news);
+    if (zvbench::heapCounting()) {
+        state.counters["held_bytes"] = static_cast<double>(last.heldBytes);
+        state.counters["held_blocks"] = static_cast<double>(last.heldBlocks);
+        state.counters["new"] = static_cast<double>(last.news);
+    }
     state.counters["types"] = static_cast<double>(last.types);
     state.counters["fields"] = static_cast<double>(last.fields);
 }
@@ -647,27 +761,45 @@ void registerMessage(W* w) {
             return p;
         });
     };
-    const IData* message = c->message.get();
     const bson::BSONObj* named = &c->named;
     const bson::BSONObj* compact = &c->compact;
 
-    add(nameOf("encode_named", m, "library"),
-        write([message](bson::BSONObjBuilder& b) { message->appendElements(b); }));
-    add(nameOf("encode_named", m, "hand"),
-        write([c](bson::BSONObjBuilder& b) { zvbench::encodeDirectNamed(c->plain, b); }));
-    add(nameOf("encode_named", m, "builder"),
-        write([c](bson::BSONObjBuilder& b) { zvbench::encodeNamed(c->plain, b); }));
-    add(nameOf("encode_named", m, "libbson"), libbsonEncode<W>, c, DocumentForm::Named);
-    add(nameOf("encode_named", m, "bytes"), copyBytes, named);
-    add(nameOf("encode_compact", m, "library"),
-        write([message](bson::BSONObjBuilder& b) { message->appendElements_v2(b); }));
-    add(nameOf("encode_compact", m, "hand"),
-        write([c](bson::BSONObjBuilder& b) { zvbench::encodeDirectCompact(c->plain, b); }));
-    add(nameOf("encode_compact", m, "builder"),
-        write([c](bson::BSONObjBuilder& b) { zvbench::encodeCompact(c->plain, b); }));
-    add(nameOf("encode_compact", m, "libbson"), libbsonEncode<W>, c, DocumentForm::Compact);
-    add(nameOf("encode_compact", m, "bytes"), copyBytes, compact);
-    add(nameOf("encode_binary", m, "floor"), binaryEncode<W>, c);
+    // The full sample, and the one with half its fields at their defaults.
+    struct Sample {
+        const char* suffix;
+        const IData* message;
+        const Plain* plain;
+        const bson::BSONObj* named;
+        const bson::BSONObj* compact;
+    };
+    const Sample samples[] = {
+        {"", c->message.get(), &c->plain, &c->named, &c->compact},
+        {"_half", c->half.get(), &c->plainHalf, &c->halfNamed, &c->halfCompact},
+    };
+    for (const Sample& sample : samples) {
+        const std::string encodeNamed = std::string("encode_named") + sample.suffix;
+        const std::string encodeCompact = std::string("encode_compact") + sample.suffix;
+        const IData* message = sample.message;
+        const Plain* p = sample.plain;
+        add(nameOf(encodeNamed, m, "library"),
+            write([message](bson::BSONObjBuilder& b) { message->appendElements(b); }));
+        add(nameOf(encodeNamed, m, "hand"),
+            write([p](bson::BSONObjBuilder& b) { zvbench::encodeDirectNamed(*p, b); }));
+        add(nameOf(encodeNamed, m, "builder"),
+            write([p](bson::BSONObjBuilder& b) { zvbench::encodeNamed(*p, b); }));
+        add(nameOf(encodeNamed, m, "libbson"), libbsonEncode<Plain>, p, DocumentForm::Named);
+        add(nameOf(encodeNamed, m, "bytes"), copyBytes, sample.named);
+        add(nameOf(encodeCompact, m, "library"),
+            write([message](bson::BSONObjBuilder& b) { message->appendElements_v2(b); }));
+        add(nameOf(encodeCompact, m, "hand"),
+            write([p](bson::BSONObjBuilder& b) { zvbench::encodeDirectCompact(*p, b); }));
+        add(nameOf(encodeCompact, m, "builder"),
+            write([p](bson::BSONObjBuilder& b) { zvbench::encodeCompact(*p, b); }));
+        add(nameOf(encodeCompact, m, "libbson"), libbsonEncode<Plain>, p, DocumentForm::Compact);
+        add(nameOf(encodeCompact, m, "bytes"), copyBytes, sample.compact);
+        add(nameOf(std::string("encode_binary") + sample.suffix, m, "floor"), binaryEncode<Plain>,
+            p);
+    }
 
     const int id = c->structId;
     add(nameOf("decode_named", m, "library"),
@@ -727,36 +859,156 @@ void registerMessage(W* w) {
     add(nameOf("compare", m, "hand"), handCompare<W>, c);
 }
 
+// ---- heap blocks, from the child that counts them
+
+const char kHeapChild[] = "--zv_heap_child";
+#ifdef ZV_BENCH_SANITIZED
+const bool kHeapExecutableBuilt = false;
+#else
+const bool kHeapExecutableBuilt = true;
+#endif
+// Enough iterations that a block taken once, on the first, rounds away.
+const int kHeapIterations = 1000;
+
+// The heap-count run's output: a line per benchmark with counters,
+// "name<TAB>key=value<TAB>...".
+void printHeapCounters(const zvbench::Collector& collector) {
+    for (const auto& entry : collector.results()) {
+        if (entry.second.counters.empty()) continue;
+        std::printf("%s", entry.first.c_str());
+        for (const auto& c : entry.second.counters) {
+            std::printf("\t%s=%.6f", c.first.c_str(), c.second);
+        }
+        std::printf("\n");
+    }
+}
+
+// zv_bench_heap beside this executable, or empty.
+std::string heapExecutable() {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return std::string();
+    std::string path(self, static_cast<std::size_t>(n));
+    path = path.substr(0, path.rfind('/') + 1) + "zv_bench_heap";
+    return access(path.c_str(), X_OK) == 0 ? path : std::string();
+}
+
+// Runs the heap-count child over the same benchmarks and files its counters
+// with this run's results; what went wrong, or nothing.
+std::string countHeapBlocks(zvbench::Collector& collector, const std::string& filter) {
+    const std::string path = heapExecutable();
+    if (path.empty()) return "no zv_bench_heap beside this executable (a sanitizer build has none)";
+    std::vector<std::string> args = {kHeapChild};
+    if (!filter.empty()) args.push_back("--benchmark_filter=" + filter);
+    std::string out, error;
+    if (!runChild(path, args, out, error)) return error;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string name, field;
+        if (!std::getline(fields, name, '\t')) continue;
+        std::map<std::string, double> counters;
+        while (std::getline(fields, field, '\t')) {
+            const std::string::size_type eq = field.find('=');
+            if (eq == std::string::npos) continue;
+            counters[field.substr(0, eq)] = std::atof(field.c_str() + eq + 1);
+        }
+        collector.addHeap(name, counters);
+    }
+    return std::string();
+}
+
+// The floor is timed against encoders that each take a new buffer per
+// document, so it must take one too: a reused buffer would lower the floor.
+// What the heap-count run says otherwise, or nothing.
+std::string floorTakesItsBuffer(const zvbench::Collector& collector) {
+    for (const auto& entry : collector.results()) {
+        const std::string& name = entry.first;
+        if (name.compare(0, 13, "encode_binary") != 0) {
+            continue;
+        }
+        const std::map<std::string, double>& heap = entry.second.heap;
+        if (heap.empty()) continue;  // not counted
+        const auto count = [&heap](const char* key) {
+            const auto it = heap.find(key);
+            return it == heap.end() ? 0.0 : it->second;
+        };
+        const double blocks = count("new") + count("malloc");
+        if (blocks < 0.99) {
+            return name + ": " + std::to_string(blocks) +
+                   " heap blocks per document, where every encoder it is the floor of takes one";
+        }
+    }
+    return std::string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], kRegistrationChild) == 0) return registrationChild();
 
     // Our own flags, taken out before Google Benchmark reads the rest:
-    //   --zv_quick           no per-benchmark run times or repetitions (smoke runs)
-    //   --zv_types_out=FILE  the cost of every type, ns per message, as columns
-    bool quick = false;
-    std::string typesFile;
+    //   --zv_quick              no per-benchmark run times or repetitions, no
+    //                           goals judged (smoke runs)
+    //   --zv_types_out=FILE     the cost of every type, ns per message, as columns
+    //   --zv_messages_out=FILE  the three messages' library, hand and libbson costs
+    //   --zv_iterations=N       every benchmark N times, as a profile wants it
+    //   --zv_no_heap            no heap-count run (profiles)
+    //   --zv_heap_child         (zv_bench_heap) count heap blocks, time nothing
+    zvbench::RunMode& mode = zvbench::runMode();
+    bool heapChild = false;
+    bool countHeap = true;
+    bool listOnly = false;
+    zvbench::TableOptions table;
+    std::string filter;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const char typesFlag[] = "--zv_types_out=";
+        const char messagesFlag[] = "--zv_messages_out=";
+        const char filterFlag[] = "--benchmark_filter=";
+        const char iterationsFlag[] = "--zv_iterations=";
         if (std::strcmp(argv[i], "--zv_quick") == 0) {
-            quick = true;
+            mode.quick = true;
+        } else if (std::strncmp(argv[i], iterationsFlag, sizeof iterationsFlag - 1) == 0) {
+            mode.fixedIterations = std::atoi(argv[i] + sizeof iterationsFlag - 1);
+            mode.quick = true;
+        } else if (std::strcmp(argv[i], "--zv_no_heap") == 0) {
+            countHeap = false;
+        } else if (std::strcmp(argv[i], kHeapChild) == 0) {
+            heapChild = true;
         } else if (std::strncmp(argv[i], typesFlag, sizeof typesFlag - 1) == 0) {
-            typesFile = argv[i] + sizeof typesFlag - 1;
+            table.typesFile = argv[i] + sizeof typesFlag - 1;
+        } else if (std::strncmp(argv[i], messagesFlag, sizeof messagesFlag - 1) == 0) {
+            table.messagesFile = argv[i] + sizeof messagesFlag - 1;
         } else {
+            if (std::strncmp(argv[i], filterFlag, sizeof filterFlag - 1) == 0) {
+                filter = argv[i] + sizeof filterFlag - 1;
+            }
+            if (std::strcmp(argv[i], "--benchmark_list_tests=true") == 0) listOnly = true;
             argv[kept++] = argv[i];
         }
     }
     argc = kept;
+    if (heapChild) {
+        if (!zvbench::heapCounting()) {
+            std::fprintf(stderr, "%s: this executable counts no heap blocks\n", kHeapChild);
+            return 1;
+        }
+        mode.quick = true;
+        mode.fixedIterations = kHeapIterations;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
     // Registration is measured in child processes, so the parent may register
     // at once.
-    add("registration/both_links/library", registration)
-        ->UseManualTime()
-        ->Unit(benchmark::kMicrosecond);
+    benchmark::internal::Benchmark* reg = add("registration/both_links/library", registration)
+                                              ->UseManualTime()
+                                              ->Unit(benchmark::kMicrosecond);
+    // One fresh process is enough where iterations are fixed: what
+    // registration keeps is the same each time.
+    if (mode.fixedIterations > 0) reg->Iterations(1);
     zelvane::regist_HGTCommon();
     zelvane::regist_SgtCommon();
 
@@ -791,22 +1043,53 @@ int main(int argc, char** argv) {
     registerMessage(&w.delivery);
     add("genKey/HGTQueryDeliveryResp/library", libraryDeliveryKey, &w.delivery);
     add("genKey/HGTQueryDeliveryResp/hand", handDeliveryKey, &w.delivery);
-    zvbench::registerThreadBenchmarks(w.delivery.structId, handCopyShared, quick);
-    const std::vector<zvbench::TypeRow> types = zvbench::registerTypeBenchmarks(quick);
+    // Blocks are counted per thread: the thread rows have none to count.
+    if (!heapChild) {
+        zvbench::registerThreadBenchmarks(w.delivery.structId, {handCopyOwn, handCopyShared});
+    }
+    const std::vector<zvbench::TypeRow> types = zvbench::registerTypeBenchmarks();
 
-    zvbench::Collector collector;
+    // Colour codes only for a terminal: piped into a log they are noise.
+    zvbench::Collector collector(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                       : benchmark::ConsoleReporter::OO_Tabular);
+    std::ostream nowhere(nullptr);
+    if (heapChild) {
+        // Only the counters go out, to the parent.
+        collector.SetOutputStream(&nowhere);
+        collector.SetErrorStream(&nowhere);
+    }
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
+    if (listOnly) return 0;
+    if (heapChild) {
+        printHeapCounters(collector);
+        if (collector.errors() != 0) {
+            std::fprintf(stderr, "heap-count run: %d benchmark(s) failed\n", collector.errors());
+            return 1;
+        }
+        return 0;
+    }
     std::fflush(stdout);
+    table.heapNote = countHeap ? countHeapBlocks(collector, filter) : "not asked for";
     zvbench::printTable(collector,
-                        {{w.login.label, w.login.fields},
-                         {w.business.label, w.business.fields},
-                         {w.delivery.label, w.delivery.fields}},
-                        types, typesFile);
+                        {{w.login.label, w.login.fields, w.login.elements},
+                         {w.business.label, w.business.fields, w.business.elements},
+                         {w.delivery.label, w.delivery.fields, w.delivery.elements}},
+                        types, table);
+    std::fflush(stdout);
     // Goals missed are for the reader of the table; a benchmark that could
-    // not run is a failure.
+    // not run, here or in the heap-count run, is a failure.
     if (collector.errors() != 0) {
         std::fprintf(stderr, "%d benchmark(s) failed\n", collector.errors());
+        return 1;
+    }
+    if (!table.heapNote.empty() && countHeap && kHeapExecutableBuilt) {
+        std::fprintf(stderr, "heap-count run: %s\n", table.heapNote.c_str());
+        return 1;
+    }
+    const std::string floorFault = floorTakesItsBuffer(collector);
+    if (!floorFault.empty()) {
+        std::fprintf(stderr, "%s\n", floorFault.c_str());
         return 1;
     }
     return 0;

@@ -1,9 +1,9 @@
 #pragma once
-// Counts the heap blocks the benchmark process takes. Global operator new and
-// delete are replaced, and so are malloc and its relatives (the BSON builder
-// takes its buffer with malloc), so every block is seen, whoever asks for it.
-// The counters belong to the calling thread; the benchmarks run on one.
-// Built with ZV_BENCH_NO_COUNTING (sanitizer builds), nothing is replaced.
+// Counts the heap blocks the process takes. In zv_bench_heap, global operator
+// new and delete are replaced, and so are malloc and its relatives (the BSON
+// builder takes its buffer with malloc), so every block is seen, whoever asks
+// for it. The counters belong to the calling thread. zv_bench, which times,
+// is built with ZV_BENCH_NO_COUNTING: nothing is replaced, nothing counted.
 
 #include <cstddef>
 
@@ -18,7 +18,7 @@ struct HeapCounts {
 };
 
 HeapCounts heapCounts();
-// False in a build with sanitizers, which own the allocator: nothing is counted.
+// True in zv_bench_heap only.
 bool heapCounting();
 
 }  // namespace zvbench

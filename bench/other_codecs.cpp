@@ -279,12 +279,15 @@ struct BinaryReader {
 };
 
 template <class T>
-void encodeBinary(const T& m, std::string& out) {
+BinaryDocument encodeBinary(const T& m) {
     BinarySizer s;
     visitMembers(m, s);
-    out.resize(s.bytes);
-    BinaryWriter w{&out[0]};
+    BinaryDocument out;
+    out.data.reset(new char[s.bytes]);
+    out.size = s.bytes;
+    BinaryWriter w{out.data.get()};
     visitMembers(m, w);
+    return out;
 }
 
 template <class T>
@@ -306,9 +309,9 @@ bool libbsonDecode(const char* data, std::size_t size, bool compact, LoginReq& m
 bool libbsonDecode(const char* data, std::size_t size, bool compact, BusinessResp& m) { return decodeWithLibbson(data, size, compact, m); }
 bool libbsonDecode(const char* data, std::size_t size, bool compact, DeliveryResp& m) { return decodeWithLibbson(data, size, compact, m); }
 
-void binaryEncode(const LoginReq& m, std::string& out) { encodeBinary(m, out); }
-void binaryEncode(const BusinessResp& m, std::string& out) { encodeBinary(m, out); }
-void binaryEncode(const DeliveryResp& m, std::string& out) { encodeBinary(m, out); }
+BinaryDocument binaryEncode(const LoginReq& m) { return encodeBinary(m); }
+BinaryDocument binaryEncode(const BusinessResp& m) { return encodeBinary(m); }
+BinaryDocument binaryEncode(const DeliveryResp& m) { return encodeBinary(m); }
 bool binaryDecode(const char* data, std::size_t size, LoginReq& m) { return decodeBinary(data, size, m); }
 bool binaryDecode(const char* data, std::size_t size, BusinessResp& m) { return decodeBinary(data, size, m); }
 bool binaryDecode(const char* data, std::size_t size, DeliveryResp& m) { return decodeBinary(data, size, m); }

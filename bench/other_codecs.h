@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "bench/members.h"
@@ -28,11 +29,16 @@ bool libbsonDecode(const char* data, std::size_t size, bool compact, BusinessRes
 bool libbsonDecode(const char* data, std::size_t size, bool compact, DeliveryResp& m);
 
 // The fixed layout: numbers as their bytes, texts as a 32-bit length and the
-// bytes, a record as a presence byte and its texts. `out` is replaced; its
-// capacity is kept.
-void binaryEncode(const LoginReq& m, std::string& out);
-void binaryEncode(const BusinessResp& m, std::string& out);
-void binaryEncode(const DeliveryResp& m, std::string& out);
+// bytes, a record as a presence byte and its texts. Written, as every BSON
+// encoder writes, into a buffer of its own: here one new block of the exact
+// size, not cleared first.
+struct BinaryDocument {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+};
+BinaryDocument binaryEncode(const LoginReq& m);
+BinaryDocument binaryEncode(const BusinessResp& m);
+BinaryDocument binaryEncode(const DeliveryResp& m);
 // Reads what binaryEncode wrote; false when the bytes run out.
 bool binaryDecode(const char* data, std::size_t size, LoginReq& m);
 bool binaryDecode(const char* data, std::size_t size, BusinessResp& m);

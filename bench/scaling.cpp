@@ -49,10 +49,21 @@ void encodeDecode(benchmark::State& state, int structId) {
 
 boost::shared_ptr<IData> g_shared;
 
+// Every thread copies one message: each copy takes a reference to its one
+// account record, so all threads write one count.
 void copyShared(benchmark::State& state) {
     const IData& message = *g_shared;
     for (auto _ : state) {
         boost::shared_ptr<IData> copied = message.copy();
+        benchmark::DoNotOptimize(copied.get());
+    }
+}
+
+// Each thread copies a message of its own, with a record of its own.
+void copyOwn(benchmark::State& state, int structId) {
+    const boost::shared_ptr<IData> message = zelvane::samples::sampleMessage(structId);
+    for (auto _ : state) {
+        boost::shared_ptr<IData> copied = message->copy();
         benchmark::DoNotOptimize(copied.get());
     }
 }
@@ -78,12 +89,14 @@ void decodeType(benchmark::State& state, int structId, const bson::BSONObj* doc,
         boost::shared_ptr<IData> m = manager->createFromBson(structId, *doc, form);
         benchmark::DoNotOptimize(m.get());
     }
-    state.counters["new"] = benchmark::Counter(static_cast<double>(heapCounts().news - before),
-                                               benchmark::Counter::kAvgIterations);
+    if (heapCounting()) {
+        state.counters["new"] = benchmark::Counter(static_cast<double>(heapCounts().news - before),
+                                                   benchmark::Counter::kAvgIterations);
+    }
 }
 
-// Elements of a document, those of embedded documents included: an account
-// record is a field of its own and four texts, all written and read.
+}  // namespace
+
 std::size_t elementCount(const bson::BSONObj& doc) {
     std::size_t n = 0;
     for (bson::BSONObjIterator it(doc); it.more();) {
@@ -94,6 +107,8 @@ std::size_t elementCount(const bson::BSONObj& doc) {
     return n;
 }
 
+namespace {
+
 struct TypeSample {
     boost::shared_ptr<IData> message;
     bson::BSONObj named;
@@ -102,24 +117,26 @@ struct TypeSample {
 
 }  // namespace
 
-void registerThreadBenchmarks(int structId, void (*handCopy)(benchmark::State&), bool quick) {
+void registerThreadBenchmarks(int structId, const HandCopies& hand) {
     g_shared = zelvane::samples::sampleMessage(structId);
     for (int n : kThreadCounts) {
         const std::string count = std::to_string(n);
         benchmark::internal::Benchmark* runs[] = {
             add("threads/control/" + count, controlLoop),
             add("threads/codec/" + count, encodeDecode, structId),
-            add("threads/copy/" + count, copyShared),
-            add("threads/copy_hand/" + count, handCopy),
+            add("threads/copy_own/" + count, copyOwn, structId),
+            add("threads/copy_hand_own/" + count, hand.own),
+            add("threads/copy_shared/" + count, copyShared),
+            add("threads/copy_hand_shared/" + count, hand.shared),
         };
         for (benchmark::internal::Benchmark* b : runs) {
             b->Threads(n)->UseRealTime();
-            if (!quick) b->MinTime(0.3);
+            if (!runMode().quick) b->MinTime(0.2)->Repetitions(9);
         }
     }
 }
 
-std::vector<TypeRow> registerTypeBenchmarks(bool quick) {
+std::vector<TypeRow> registerTypeBenchmarks() {
     static std::vector<TypeSample> samples;  // the benchmarks point into it
     std::vector<TypeRow> rows;
     const TypeManager* manager = TypeManager::instance();
@@ -143,7 +160,9 @@ std::vector<TypeRow> registerTypeBenchmarks(bool quick) {
             std::fprintf(stderr, "struct id %d: the sample leaves out fields\n", id);
             std::exit(1);
         }
-        rows.push_back(TypeRow{id, desc->name(), elementCount(sample.named)});
+        rows.push_back(TypeRow{id, desc->name(), elementCount(sample.named),
+                               static_cast<std::size_t>(sample.named.objsize()),
+                               static_cast<std::size_t>(sample.compact.objsize())});
     }
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const std::string id = std::to_string(ids[i]);
@@ -158,9 +177,9 @@ std::vector<TypeRow> registerTypeBenchmarks(bool quick) {
             add(nameOf("type_decode_compact", id, "library"), decodeType, ids[i], &s.compact,
                 DocumentForm::Compact),
         };
-        // Short runs, few repetitions: 356 benchmarks, read as a whole.
-        if (!quick) {
-            for (benchmark::internal::Benchmark* b : runs) b->MinTime(0.02)->Repetitions(3);
+        // Short runs, a few repetitions: 356 benchmarks, read as a whole.
+        if (!runMode().quick) {
+            for (benchmark::internal::Benchmark* b : runs) b->MinTime(0.02)->Repetitions(5);
         }
     }
     return rows;
