@@ -65,11 +65,12 @@ namespace zelvane {
 // An element written at p: type byte, key with its NUL, value; returns the
 // byte after it. The one writer of an element: with the field's key as a
 // constant in the whole-message writers, with the key given in the fallback.
+// The key is one of the fields' names or compact keys, NUL-terminated.
 template <class T, class Form>
-__attribute__((always_inline)) inline char* putElementAt(char* p, const char* key, std::size_t keyLength, const T& v, Form) {
+__attribute__((always_inline)) inline char* putElementAt(char* p, const char* key,
+                                                         std::size_t keyLength, const T& v, Form) {
     *p = MemberCodec<T>::elementType;
-    std::memcpy(p + 1, key, keyLength);
-    p[1 + keyLength] = '\0';
+    std::memcpy(p + 1, key, keyLength + 1);
     return MemberCodec<T>::template put<Form>(p + 2 + keyLength, v);
 }
 

@@ -1,5 +1,7 @@
 #include "zelvane/codec/internal/codecs/account_record_codec.h"
 
+#include <typeinfo>
+
 #include <boost/make_shared.hpp>
 
 #include "zelvane/codec/internal/account_record.h"
@@ -14,10 +16,12 @@ namespace {
 // fields add it.
 const std::size_t kWritesItself = std::size_t{1} << 48;
 
-// A record written in place: one of CAccountInfo's own descriptor. Any other
-// writes itself through its own descriptor.
+// A record written in place: one of exactly CAccountInfo, whose descriptor
+// is CAccountInfo's own (a type-information comparison, where asking for the
+// descriptor would be a call). Any other writes itself through its own
+// descriptor, with the same bytes where that is CAccountInfo's.
 bool writtenInPlace(const CAccountInfo& record) {
-    return &record.getStructDes() == &CAccountInfo::s_desc;
+    return &typeid(record) == &typeid(CAccountInfo);
 }
 
 template <class Form>

@@ -89,16 +89,23 @@ namespace {
 // one and the document has room, otherwise one parser call per field. A field
 // that does not fit raises bson::assertion, and the builder goes back to what
 // it held before the call.
+// The field loop is out of line, so that the whole-message call it stands
+// behind costs no more than a call.
 template <class Field>
-void writeFields(const IData& msg, const StructDes& desc, const IFieldParse* const* parsers,
-                 bool (*const MessageOps::*whole)(const IData&, bson::BSONObjBuilder&),
-                 bson::BSONObjBuilder& builder, Field field) {
-    const MessageOps* ops = desc.messageOps();
-    if (ops != nullptr && (ops->*whole)(msg, builder)) return;
-    const std::size_t count = desc.fieldCount();
+__attribute__((noinline)) void writeEachField(const IFieldParse* const* parsers, std::size_t count,
+                                              bson::BSONObjBuilder& builder, Field field) {
     writeOrRestore(builder, [&](bson::BSONObjBuilder& b) {
         for (std::size_t i = 0; i < count; ++i) field(*parsers[i], b);
     });
+}
+
+template <class Field>
+inline void writeFields(const IData& msg, const StructDes& desc, const IFieldParse* const* parsers,
+                        bool (*const MessageOps::*whole)(const IData&, bson::BSONObjBuilder&),
+                        bson::BSONObjBuilder& builder, Field field) {
+    const MessageOps* ops = desc.messageOps();
+    if (ops != nullptr && (ops->*whole)(msg, builder)) return;
+    writeEachField(parsers, desc.fieldCount(), builder, field);
 }
 
 }  // namespace

@@ -24,13 +24,17 @@ struct MemberCodec<std::string> {
     static std::size_t valueBytes(const std::string& v) {
         return 4 + v.size() + 1;
     }
+    // The size is held apart from the text: the copy may write anywhere, for
+    // all the compiler knows, and the next element's place must not wait for
+    // the size to be read again.
     template <class Form>
     static char* put(char* p, const std::string& v) {
+        const std::size_t size = v.size();
         // Only a text that fits the document is written, far below int's limit.
-        mongo::DataView(p).writeLE(static_cast<int>(v.size() + 1));
-        std::memcpy(p + 4, v.data(), v.size());
-        p[4 + v.size()] = '\0';
-        return p + 4 + v.size() + 1;
+        mongo::DataView(p).writeLE(static_cast<int>(size + 1));
+        std::memcpy(p + 4, v.data(), size);
+        p[4 + size] = '\0';
+        return p + 4 + size + 1;
     }
     template <class Form>
     static const char* readOwn(const char* v, const char* end, std::string& target) {
