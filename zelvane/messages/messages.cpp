@@ -1,8 +1,7 @@
+// Malformed rows of any link fail here, once, where the library is built. The
+// classes' members are defined in one unit per link (define_link.cpp.in).
+
 #include "zelvane/messages/messages.h"
 
-#define ZV_DICTIONARY "zelvane/messages/links.def"
-#include "zelvane/messages/pattern/internal/define_messages.inc"
-
-// Malformed rows fail here, once, where the library is built.
 #define ZV_DICTIONARY "zelvane/messages/links.def"
 #include "zelvane/messages/pattern/internal/check_dictionary.inc"

@@ -7,6 +7,7 @@
 #include <string>
 #include <typeinfo>
 
+#include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "zelvane/common/account_info.h"
@@ -34,6 +35,23 @@ inline const MessageOps* exactOps(const Cls& a, const Cls& b) {
     (void)b;
 #endif
     return nullptr;
+}
+
+// A new copy of a message, in one block with its count. A small message's
+// members are copied inline, where a call per text costs as much as the rest;
+// a large one's as the copy constructor copies them, which keeps the code of
+// every class's copy() small.
+template <class Cls>
+__attribute__((flatten)) inline boost::shared_ptr<IData> copyInline(const Cls& m) {
+    return boost::make_shared<Cls>(m);
+}
+template <class Cls>
+inline boost::shared_ptr<IData> copyOf(const Cls& m) {
+    if constexpr (sizeof(Cls) <= 256) {
+        return copyInline(m);
+    } else {
+        return boost::make_shared<Cls>(m);
+    }
 }
 
 }  // namespace detail
@@ -73,9 +91,8 @@ inline const MessageOps* exactOps(const Cls& a, const Cls& b) {
     ::zelvane::StructDes Cls::s_desc;                                                   \
     Cls::Cls() = default;                                                               \
     const ::zelvane::StructDes& Cls::getStructDes() const { return s_desc; }            \
-    /* The members' copies inlined: a call per text costs as much as the rest. */       \
-    __attribute__((flatten)) boost::shared_ptr<::zelvane::IData> Cls::copy() const {    \
-        return boost::make_shared<Cls>(*this);                                          \
+    boost::shared_ptr<::zelvane::IData> Cls::copy() const {                             \
+        return ::zelvane::detail::copyOf(*this);                                        \
     }                                                                                   \
     std::ostringstream& Cls::toLogStream(std::ostringstream& os) const {                \
         return ::zelvane::emptyStreamForm(os);                                          \
