@@ -25,12 +25,12 @@
 //
 //   ZV_FIELD(HGTLoginReq, 1130103, std::string, userName, "账号")
 //
-// in the class HGTLoginReq (declare_messages.inc):
+// in the class HGTLoginReq (messages/pattern/declare_messages.inc):
 //
 //   static const int ITEM_userName = 1130103;
 //   std::string userName = ::zelvane::Unset<std::string>::value;   // ""
 //
-// its parser (declare_parsers.inc):
+// its parser (messages/pattern/internal/declare_parsers.inc):
 //
 //   namespace field_rows {
 //   struct HGTLoginReq_userName {
@@ -41,12 +41,12 @@
 //   typedef FieldParser<HGTLoginReq, std::string, &HGTLoginReq::userName, 3,
 //                       field_rows::HGTLoginReq_userName> HGTLoginReq_userName;
 //
-// and in the class's registration (register_types.inc), a field descriptor
-// with id 1130103, the codec's type code and type-name text, the GBK bytes of
-// "账号", the row's valid list and version, and a new HGTLoginReq_userName;
-// the parser also takes its place in HGTLoginReq's whole-message operations.
-// It writes the member under "userName" or, in the compact form, under "2"
-// unless it is "".
+// and in the class's registration (registration/internal/register_unit.inc),
+// a field descriptor with id 1130103, the codec's type code and type-name
+// text, the GBK bytes of "账号", the row's valid list and version, and a new
+// HGTLoginReq_userName; the parser also takes its place in HGTLoginReq's
+// whole-message operations. It writes the member under "userName" or, in the
+// compact form, under "2" unless it is "".
 
 #include <cstddef>
 #include <cstring>

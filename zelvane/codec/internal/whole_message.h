@@ -83,3 +83,7 @@ struct WholeMessage {
 };
 
 }  // namespace zelvane
+
+// The account record's part of the writers, which the writers of the messages
+// holding one take inline.
+#include "zelvane/codec/internal/account_record.h"

@@ -1,7 +1,5 @@
 #include "zelvane/codec/internal/codecs/account_record_codec.h"
 
-#include <typeinfo>
-
 #include <boost/make_shared.hpp>
 
 #include "zelvane/codec/internal/account_record.h"
@@ -11,35 +9,6 @@ namespace zelvane {
 namespace account_record {
 
 namespace {
-
-// More than any document may hold, far from size_t's limit however many
-// fields add it.
-const std::size_t kWritesItself = std::size_t{1} << 48;
-
-// A record written in place: one of exactly CAccountInfo, whose descriptor
-// is CAccountInfo's own (a type-information comparison, where asking for the
-// descriptor would be a call). Any other writes itself through its own
-// descriptor, with the same bytes where that is CAccountInfo's.
-bool writtenInPlace(const CAccountInfo& record) {
-    return &typeid(record) == &typeid(CAccountInfo);
-}
-
-template <class Form>
-std::size_t bytesOf(const CAccountInfoPtr& v) {
-    // Length and terminator: all that no record is written as.
-    if (!v) return 5;
-    if (!writtenInPlace(*v)) return kWritesItself;
-    return 5 + Fields::bytes<Form>(*v);
-}
-
-template <class Form>
-char* putRecord(char* p, const CAccountInfoPtr& v) {
-    char* q = p + 4;
-    if (v) q = Fields::write<Form>(q, *v);
-    *q++ = '\0';
-    mongo::DataView(p).writeLE(static_cast<int>(q - p));
-    return q;
-}
 
 // The record is framed by hand and its fields go through the builder of the
 // document around it, so that each is measured against that document, whose
@@ -64,11 +33,6 @@ void appendRecord(bson::BSONObjBuilder& b, mongo::StringData key, const CAccount
 }
 
 }  // namespace
-
-std::size_t valueBytes(const CAccountInfoPtr& v, NamedForm) { return bytesOf<NamedForm>(v); }
-std::size_t valueBytes(const CAccountInfoPtr& v, CompactForm) { return bytesOf<CompactForm>(v); }
-char* put(char* p, const CAccountInfoPtr& v, NamedForm) { return putRecord<NamedForm>(p, v); }
-char* put(char* p, const CAccountInfoPtr& v, CompactForm) { return putRecord<CompactForm>(p, v); }
 
 void append(bson::BSONObjBuilder& b, mongo::StringData key, const CAccountInfoPtr& v, NamedForm) {
     appendRecord(b, key, v, &IData::appendElements);

@@ -30,11 +30,14 @@ namespace account_record {
 #undef ZV_ACCOUNT_RECORD
 #undef ZV_ACCOUNT_FIELD
 
+// The record in the whole-message writers, inline with the fields around it
+// (account_record.h, which whole_message.h brings in).
+template <class Form>
+std::size_t valueBytes(const CAccountInfoPtr& v);
+template <class Form>
+char* put(char* p, const CAccountInfoPtr& v);
+
 // Out of line, in account_record_codec.cpp: one copy for every field.
-std::size_t valueBytes(const CAccountInfoPtr& v, NamedForm);
-std::size_t valueBytes(const CAccountInfoPtr& v, CompactForm);
-char* put(char* p, const CAccountInfoPtr& v, NamedForm);
-char* put(char* p, const CAccountInfoPtr& v, CompactForm);
 // The record's bytes read in the walk of the document around it: its frame
 // and every element checked as the validator checks them, nested one level.
 // Null, with target unchanged, for anything malformed: the full check of the
@@ -57,11 +60,11 @@ struct MemberCodec<CAccountInfoPtr> {
 
     template <class Form>
     static std::size_t valueBytes(const CAccountInfoPtr& v) {
-        return account_record::valueBytes(v, Form());
+        return account_record::valueBytes<Form>(v);
     }
     template <class Form>
     static char* put(char* p, const CAccountInfoPtr& v) {
-        return account_record::put(p, v, Form());
+        return account_record::put<Form>(p, v);
     }
     template <class Form>
     static const char* readOwn(const char* v, const char* end, CAccountInfoPtr& target) {
