@@ -187,7 +187,21 @@ void IData::readElement(const StructDes& desc, const bson::BSONElement& element,
 // One pass over the elements, in document order. Documents written by the
 // library come in field order: the class's own reader takes them as far as
 // they do, under either kind of key, and whatever follows goes element by
-// element.
+// element. Inline in the iterator form, where a call costs as much as a
+// short message's fields.
+__attribute__((always_inline)) inline void IData::fillChecked(const char* p, const char* end) {
+    const StructDes& desc = getStructDes();
+    if (const MessageOps* ops = desc.messageOps(); ops != nullptr && p < end) {
+        p = (isCompactKey(p + 1) ? ops->fillCompact : ops->fillNamed)(*this, p, end);
+    }
+    std::size_t cursor = 0;
+    while (p < end) {
+        const bson::BSONElement element(p);
+        readElement(desc, element, cursor);
+        p += element.size();
+    }
+}
+
 void IData::fillFrom(bson::BSONObjIterator& it) {
     if (!it.more()) return;
     const char* p;
@@ -201,19 +215,6 @@ void IData::fillFrom(bson::BSONObjIterator& it) {
     fillChecked(p, end);
     // Done with the document, as the element-by-element walk leaves it.
     it = bson::BSONObjIterator(end - 4, end + 1);
-}
-
-void IData::fillChecked(const char* p, const char* end) {
-    const StructDes& desc = getStructDes();
-    if (const MessageOps* ops = desc.messageOps(); ops != nullptr && p < end) {
-        p = (isCompactKey(p + 1) ? ops->fillCompact : ops->fillNamed)(*this, p, end);
-    }
-    std::size_t cursor = 0;
-    while (p < end) {
-        const bson::BSONElement element(p);
-        readElement(desc, element, cursor);
-        p += element.size();
-    }
 }
 
 void IData::fillUnchecked(const char* base, const char* p, const char* end, int depth) {
