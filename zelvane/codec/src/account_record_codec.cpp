@@ -42,6 +42,27 @@ void append(bson::BSONObjBuilder& b, mongo::StringData key, const CAccountInfoPt
     appendRecord(b, key, v, &IData::appendElements_v2);
 }
 
+namespace {
+
+// The record an embedded document of `size` bytes stands for. The named form
+// writes "no record" as an empty document (a record, even an empty one,
+// writes its four texts there), so it reads back as no record; under a
+// compact key an empty document is a record whose fields are all at their
+// defaults. Otherwise `read` fills a new record (one block with its count),
+// which replaces the member only once complete.
+template <class Read>
+void readRecord(CAccountInfoPtr& target, int size, bool namedKey, Read read) {
+    if (size == 5 && namedKey) {
+        target.reset();
+        return;
+    }
+    CAccountInfoPtr record = boost::make_shared<CAccountInfo>();
+    read(*record);
+    target.swap(record);
+}
+
+}  // namespace
+
 const char* readOwn(const char* v, const char* end, CAccountInfoPtr& target, bool namedKey) {
     if (end - v < 5) return nullptr;
     const int size = mongo::ConstDataView(v).readLE<int>();
@@ -49,23 +70,14 @@ const char* readOwn(const char* v, const char* end, CAccountInfoPtr& target, boo
     if (size < 5 || size > end - v) return nullptr;
     const char* last = v + size - 1;
     if (*last != '\0') return nullptr;
-    // The named form writes "no record" as an empty document (a record, even
-    // an empty one, writes its four texts there), so read it back as no
-    // record. Under a compact key an empty document is a record whose fields
-    // are all at their defaults.
-    if (size == 5 && namedKey) {
-        target.reset();
-        return v + size;
-    }
-    // One block for the record and its count; read in full before it
-    // replaces the member. Its elements are one level below the message's.
-    CAccountInfoPtr record = boost::make_shared<CAccountInfo>();
     try {
-        detail::RawReader::readUnchecked(*record, v, v + 4, last, 2);
+        // Its elements are one level below the message's.
+        readRecord(target, size, namedKey, [&](CAccountInfo& record) {
+            detail::RawReader::readUnchecked(record, v, v + 4, last, 2);
+        });
     } catch (const bson::assertion&) {
         return nullptr;
     }
-    target.swap(record);
     return v + size;
 }
 
@@ -73,13 +85,9 @@ void fromElement(const bson::BSONElement& e, CAccountInfoPtr& target) {
     if (e.type() != mongo::Object) return;
     const char* v = e.value();
     const int size = mongo::ConstDataView(v).readLE<int>();
-    if (size == 5 && !isCompactKey(e.fieldName())) {
-        target.reset();
-        return;
-    }
-    CAccountInfoPtr record = boost::make_shared<CAccountInfo>();
-    detail::RawReader::readChecked(*record, v + 4, v + size - 1);
-    target.swap(record);
+    readRecord(target, size, !isCompactKey(e.fieldName()), [&](CAccountInfo& record) {
+        detail::RawReader::readChecked(record, v + 4, v + size - 1);
+    });
 }
 
 }  // namespace account_record
