@@ -11,16 +11,11 @@
 #include <iostream>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "fuzz/fuzz_support.h"
-#include "host/gbk_text.h"
 #include "host/samples.h"
+#include "host/vocabulary.h"
 
 namespace {
-
-// Keys in the order the library wrote them, as the host dumps documents.
-using Json = nlohmann::ordered_json;
 
 bool writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -39,41 +34,6 @@ std::string bytesSeed(std::size_t index, int form, const char* doc, std::size_t 
 
 std::string bytesSeed(std::size_t index, int form, const bson::BSONObj& doc) {
     return bytesSeed(index, form, doc.objdata(), static_cast<std::size_t>(doc.objsize()));
-}
-
-// JSON text is UTF-8; the library's texts are GBK.
-Json jsonText(const char* gbk, std::size_t size) {
-    return Json(zelvane::host::gbkToUtf8(std::string(gbk, size)));
-}
-
-Json jsonOf(const bson::BSONObj& doc);
-
-// A value as the library writes it: numbers, texts, flags, objects; null for
-// any other type, which no sample holds.
-Json jsonValue(const bson::BSONElement& e) {
-    switch (e.type()) {
-        case mongo::Bool: return Json(e.boolean());
-        case mongo::NumberInt: return Json(e._numberInt());
-        case mongo::NumberLong: return Json(static_cast<std::int64_t>(e._numberLong()));
-        // Written with a fraction or an exponent, so it reads back as a double.
-        case mongo::NumberDouble: return Json(e._numberDouble());
-        case mongo::String:
-            return jsonText(e.valuestr(), static_cast<std::size_t>(e.valuestrsize() - 1));
-        case mongo::Object: return jsonOf(e.embeddedObject());
-        default: return Json();
-    }
-}
-
-Json jsonOf(const bson::BSONObj& doc) {
-    Json object = Json::object();
-    for (bson::BSONObjIterator it(doc); it.more();) {
-        const bson::BSONElement e = it.next();
-        object.emplace(
-            zelvane::host::gbkToUtf8(
-                std::string(e.fieldName(), static_cast<std::size_t>(e.fieldNameSize() - 1))),
-            jsonValue(e));
-    }
-    return object;
 }
 
 void appendInt32(std::string& bytes, std::uint32_t v) {
@@ -141,7 +101,8 @@ int main(int argc, char** argv) {
         // The struct id leads the JSON document, as toBsonWithBson writes it.
         if (!writeFile(bytesDir + "/named-" + id, bytesSeed(i, 0, named)) ||
             !writeFile(bytesDir + "/compact-" + id, bytesSeed(i, 1, compact)) ||
-            !writeFile(jsonDir + "/sample-" + id + ".json", jsonOf(msg->toBsonWithBson()).dump())) {
+            !writeFile(jsonDir + "/sample-" + id + ".json",
+                       zelvane::host::documentJson(msg->toBsonWithBson()))) {
             std::cerr << "zv_fuzz_corpus: cannot write the seeds of " << id << "\n";
             return 1;
         }

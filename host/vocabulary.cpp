@@ -51,6 +51,8 @@ namespace {
 // Descriptor texts are GBK; JSON is UTF-8.
 Json jsonText(const std::string& gbk) { return Json(gbkToUtf8(gbk)); }
 
+Json jsonObject(const bson::BSONObj& doc);
+
 // A value as the named form writes it: the message's own types only.
 Json jsonValue(const bson::BSONElement& e) {
     switch (e.type()) {
@@ -61,18 +63,20 @@ Json jsonValue(const bson::BSONElement& e) {
         case mongo::String:
             return jsonText(
                 std::string(e.valuestr(), static_cast<std::size_t>(e.valuestrsize() - 1)));
-        case mongo::Object: {
-            Json object = Json::object();
-            for (bson::BSONObjIterator it(e.embeddedObject()); it.more();) {
-                const bson::BSONElement member = it.next();
-                object.push_back({member.fieldName(), jsonValue(member)});
-            }
-            return object;
-        }
+        case mongo::Object: return jsonObject(e.embeddedObject());
         default:
             throw std::runtime_error(std::string("no JSON form for the BSON type of ") +
                                      e.fieldName());
     }
+}
+
+Json jsonObject(const bson::BSONObj& doc) {
+    Json object = Json::object();
+    for (bson::BSONObjIterator it(doc); it.more();) {
+        const bson::BSONElement member = it.next();
+        object.push_back({member.fieldName(), jsonValue(member)});
+    }
+    return object;
 }
 
 Json fieldJson(const FieldDes& f, const bson::BSONObj& defaults) {
@@ -114,6 +118,8 @@ std::string plural(std::size_t n, const char* one, const char* many) {
 }
 
 }  // namespace
+
+std::string documentJson(const bson::BSONObj& doc) { return jsonObject(doc).dump(); }
 
 void writeVocabularyJson(std::ostream& os) {
     TypeManager* types = TypeManager::instance();

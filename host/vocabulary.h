@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "zelvane/framework/bson_fwd.h"
+
 namespace zelvane {
 namespace host {
 
@@ -27,6 +29,12 @@ const DictionaryEntry* findDictionaryEntry(int structId);
 // UTF-8 text as a JSON string literal: quote, backslash and control
 // characters escaped, everything else as it is.
 std::string jsonString(const std::string& utf8);
+
+// A document of the library's own element types (numbers, texts, flags,
+// embedded records) as JSON text that the host's JSON reader takes back,
+// keys in the document's order, texts from GBK to UTF-8. Raises
+// std::runtime_error for an element of any other type.
+std::string documentJson(const bson::BSONObj& doc);
 
 // The version of the library loaded, then every registered type with its
 // parent id, its key form (null for a type no dictionary lists) and every

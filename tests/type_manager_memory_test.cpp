@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "nothing_creator.h"
 #include "zelvane/framework/type_manager.h"
 
 #if defined(__has_feature)
@@ -42,16 +43,7 @@ std::size_t heapInUse() {
 #endif
 }
 
-class NothingCreator final : public IDataCreator {
-public:
-    boost::shared_ptr<IData> createFromBsonV1(bson::BSONObjIterator&) const override {
-        return boost::shared_ptr<IData>();
-    }
-    boost::shared_ptr<IData> createFromBsonV2(bson::BSONObjIterator&) const override {
-        return boost::shared_ptr<IData>();
-    }
-    boost::shared_ptr<IData> create() const override { return boost::shared_ptr<IData>(); }
-};
+using zvtest::NothingCreator;
 
 TEST(TypeManagerMemory, TwoThousandRegistrationsHoldWellUnderTwoMegabytes) {
     const struct {

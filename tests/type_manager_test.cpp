@@ -13,6 +13,7 @@
 #include <bson/bson.h>
 #include <gtest/gtest.h>
 
+#include "nothing_creator.h"
 #include "zelvane/framework/bson.h"
 #include "zelvane/framework/type_manager.h"
 
@@ -20,17 +21,7 @@ using namespace zelvane;
 
 namespace {
 
-// Makes no message, whatever it is asked.
-class NothingCreator final : public IDataCreator {
-public:
-    boost::shared_ptr<IData> createFromBsonV1(bson::BSONObjIterator&) const override {
-        return boost::shared_ptr<IData>();
-    }
-    boost::shared_ptr<IData> createFromBsonV2(bson::BSONObjIterator&) const override {
-        return boost::shared_ptr<IData>();
-    }
-    boost::shared_ptr<IData> create() const override { return boost::shared_ptr<IData>(); }
-};
+using zvtest::NothingCreator;
 
 boost::shared_ptr<IDataCreator> nothingCreator() {
     return boost::shared_ptr<IDataCreator>(new NothingCreator);
