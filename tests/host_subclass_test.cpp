@@ -192,4 +192,58 @@ TEST(HostSubclass, ARecordOfAHostClassIsWrittenAsItWritesItself) {
               zvtest::hex(embedded(whole.obj(), "m_accountInfo")));
 }
 
+// A host's parser writes through the builder as it likes; what the field loop
+// makes of a host class is still a document the reader takes, or a refusal
+// that leaves the caller's builder as it was. The desk's text makes the
+// document any size: at the reader's limit it is written and reads back, a
+// byte over it is refused, in both forms, for the message and for a host
+// record inside a message of the library.
+TEST(HostSubclass, TheFieldLoopWritesNoDocumentTheReaderRefuses) {
+    const std::size_t kLimit = 16793600;  // 16 MiB + 16 KiB
+    DeskLogin login;
+    fill(login, "user", "one");
+    HGTOrderReq order;
+    order.stkCode = "00700";
+    const boost::shared_ptr<DeskRecord> record = boost::make_shared<DeskRecord>();
+    record->branchNo = "0001";
+    order.m_accountInfo = record;
+
+    const struct {
+        const char* what;
+        const IData& msg;
+        std::string& desk;
+    } hosts[] = {{"host message", login, login.desk}, {"host record in a message", order, record->desk}};
+    const struct {
+        const char* form;
+        void (IData::*append)(bson::BSONObjBuilder&) const;
+    } forms[] = {{"named", &IData::appendElements}, {"compact", &IData::appendElements_v2}};
+    for (const auto& h : hosts) {
+        for (const auto& f : forms) {
+            SCOPED_TRACE(std::string(h.what) + ", " + f.form);
+            h.desk = "d";
+            const std::size_t base = written(h.msg, f.append).size() - 1;
+            ASSERT_LT(base, kLimit);
+
+            h.desk.assign(kLimit - base, 'd');
+            const std::string atLimit = written(h.msg, f.append);
+            EXPECT_EQ(kLimit, atLimit.size());
+            EXPECT_NO_THROW(validateDocument(atLimit.data(), atLimit.size()));
+
+            h.desk.push_back('d');
+            bson::BSONObjBuilder b;
+            b.append("before", 1);
+            const int lengthBefore = b.len();
+            try {
+                (h.msg.*f.append)(b);
+                ADD_FAILURE() << "a document of " << kLimit + 1 << " bytes was written";
+            } catch (const bson::assertion& e) {
+                EXPECT_NE(std::string::npos, std::string(e.what()).find(std::to_string(kLimit)))
+                    << e.what();
+            }
+            EXPECT_EQ(lengthBefore, b.len()) << "the caller's builder is as it was";
+            EXPECT_EQ(1, b.obj()["before"].numberInt());
+        }
+    }
+}
+
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdint>
+#include <iostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,6 +110,89 @@ TEST(TypeManagerLookups, AnyStructIdFindsItsOwnRegistration) {
         ASSERT_NE(nullptr, desc) << id;
         EXPECT_EQ(nameOf(id), desc->name());
         EXPECT_EQ(nullptr, manager->findType(id + 1)) << id + 1;
+    }
+}
+
+TEST(TypeManagerRegistration, AnEmptyCreatorIsRefusedAndChangesNothing) {
+    TypeManager* manager = TypeManager::instance();
+    // One id in the table of small ids, one in the hashed pages, and one
+    // already registered with a creator.
+    const int kKept = 800003;
+    manager->registerType(hostType(kKept), nothingCreator());
+    const std::vector<int> before = manager->structIds();
+    for (int id : {800001, 40001, kKept}) {
+        SCOPED_TRACE(id);
+        try {
+            manager->registerType(StructDes(id, -1, "X", {}), boost::shared_ptr<IDataCreator>());
+            ADD_FAILURE() << "an empty creator was taken";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(std::to_string(id))) << e.what();
+        }
+        EXPECT_FALSE(manager->create(id));
+        EXPECT_EQ(id == kKept, manager->findType(id) != nullptr);
+        if (id != kKept) {
+            EXPECT_FALSE(manager->createFromBytes(id, "\x05\0\0\0\0", 5, DocumentForm::Compact));
+        }
+    }
+    EXPECT_EQ(before, manager->structIds());
+    EXPECT_EQ("T" + std::to_string(kKept), manager->findType(kKept)->name());
+}
+
+// The median of `rounds` timings of one lookup of each id, in ns per lookup.
+double nsPerLookup(const std::vector<int>& ids) {
+    TypeManager* manager = TypeManager::instance();
+    std::vector<double> times;
+    std::size_t found = 0;
+    for (int round = 0; round < 15; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int repeat = 0; repeat < 20; ++repeat) {
+            for (int id : ids) found += manager->findType(id) != nullptr;
+        }
+        const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+        times.push_back(took.count() / (20.0 * static_cast<double>(ids.size())));
+    }
+    EXPECT_EQ(15 * 20 * ids.size(), found);
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Ids whose pages the plain multiplicative hash homes on one slot of every
+// directory up to 2^14 slots: the top 14 bits of key * 0x9E3779B1 are those
+// of the key of `near`'s page. Such a family packs into one run of slots that
+// lookups of nearby keys walk from end to end.
+std::vector<int> sharingAHome(int near, int count) {
+    const std::uint32_t multiplier = 0x9E3779B1u;
+    std::uint32_t inverse = multiplier;  // Newton's iteration for the inverse mod 2^32
+    for (int i = 0; i < 5; ++i) inverse *= 2u - multiplier * inverse;
+    const std::uint32_t top = (static_cast<std::uint32_t>(near) >> 4) * multiplier & 0xFFFC0000u;
+    std::vector<int> ids;
+    for (std::uint32_t low = 1; ids.size() < static_cast<std::size_t>(count) && low < (1u << 18);
+         ++low) {
+        const std::uint32_t key = (top | low) * inverse;
+        // A page key is an id without its 4 slot bits, so it has 28 bits.
+        if (key < (1u << 28) && key > 0x1000u) ids.push_back(static_cast<int>(key << 4 | 5));
+    }
+    return ids;
+}
+
+TEST(TypeManagerLookups, IdsThatShareAHomeSlowNoLookupDown) {
+    TypeManager* manager = TypeManager::instance();
+    // A link's own run of ids, and the same run where ids are hashed.
+    for (int first : {11301, 611301}) {
+        SCOPED_TRACE(first);
+        const std::vector<int> run = spread(first, 1, 58);
+        const std::vector<int> family = sharingAHome(first, 2048);
+        ASSERT_EQ(2048u, family.size());
+        for (int id : run) manager->registerType(hostType(id), nothingCreator());
+        const double alone = nsPerLookup(run);
+        for (int id : family) manager->registerType(hostType(id), nothingCreator());
+        const double withFamily = nsPerLookup(run);
+        const double ofFamily = nsPerLookup(family);
+        std::cout << "ns per lookup from " << first << ": the run " << alone << " alone, "
+                  << withFamily << " beside the family, the family's own " << ofFamily << "\n";
+        // Packed, the run's lookups walked hundreds of slots: a hundred times slower.
+        EXPECT_LT(withFamily, 4 * alone + 5);
+        EXPECT_LT(ofFamily, 20 * alone + 20);
     }
 }
 

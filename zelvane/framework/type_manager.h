@@ -27,18 +27,24 @@ enum class DocumentForm { Named, Compact };
 
 // Registry of message types by struct id.
 //
-// Lookups take no lock: a struct id is found in a page of consecutive ids,
-// the page in a directory hashed by the id's high bits, each step one
-// acquire load. Registrations are serialised and only ever fill empty
-// slots, so a host may use the types of one link while another thread still
-// registers the other.
+// Lookups take no lock. Struct ids from 0 to 65535 (the links' among them)
+// are found in one table indexed by the id; any other id in a page of
+// consecutive ids, the page in a hashed directory, each step one acquire
+// load. Registrations are serialised and only ever fill empty slots, so a
+// host may use the types of one link while another thread still registers
+// the other.
 class ZV_FRAMEWORK_API TypeManager {
 public:
     static TypeManager* instance();
 
     // Keeps a copy of the descriptor and the creator under the struct id. A
     // struct id that is already registered keeps its first registration, so
-    // references handed out earlier stay valid.
+    // references handed out earlier stay valid; nothing reports the second
+    // one. So a host that registers a type of its own under a link's struct id
+    // before regist_<link>Common keeps its type there, while the link's class
+    // still gets the library's descriptor in its s_desc.
+    // An empty creator raises std::invalid_argument naming the struct id, and
+    // the registry stays as it was.
     void registerType(const StructDes& desc, boost::shared_ptr<IDataCreator> creator);
 
     // The registered descriptor, or null.
@@ -58,8 +64,16 @@ public:
     // whatever `form` says. The bytes are checked as strictly as
     // validateDocument does, in the same walk that reads them, and malformed
     // input raises bson::assertion; the message is made by the creator's
-    // create(). Empty for an unknown id, and for a creator that makes no
-    // message, once the bytes are found well formed.
+    // create(). Empty for an unknown id, without a look at the bytes; and for
+    // a creator that makes no message, once the bytes are found well formed.
+    //
+    // Both reads fill what the document holds and leave the rest at its
+    // defaults: unknown keys are skipped, so a document that matches no
+    // field reads as a default message. An element of another BSON type than
+    // its field's is converted or left out by the field's parser (numbers
+    // convert into each other, any other type gives a number zero and a
+    // boolean false, a text changes only for a string, a record only for an
+    // embedded document), silently.
     boost::shared_ptr<IData> createFromBytes(int structId, const char* data, std::size_t size,
                                              DocumentForm form) const;
 
@@ -70,6 +84,7 @@ private:
     };
     struct Page;
     struct Directory;
+    struct DirectIds;
     TypeManager();
     TypeManager(const TypeManager&) = delete;
     TypeManager& operator=(const TypeManager&) = delete;

@@ -7,18 +7,10 @@
 
 #include "zelvane/framework/bson.h"
 #include "zelvane/framework/bson_validate.h"
+#include "zelvane/framework/internal/raw_documents.h"
 #include "zelvane/codec/internal/export.h"
 
 namespace zelvane {
-
-// The size the document being written through b will have once closed, as
-// far as b can tell: the bytes so far and its terminator. A builder that owns
-// its buffer starts it with the driver's holder; one on a shared buffer
-// counts every byte before it too, which can only make the size larger.
-inline std::size_t documentSizeSoFar(bson::BSONObjBuilder& b) {
-    const std::size_t used = static_cast<std::size_t>(b.bb().len());
-    return (b.owned() ? used - sizeof(bson::BSONObj::Holder) : used) + 1;
-}
 
 // Raises bson::assertion naming the element and the sizes.
 [[noreturn]] ZV_CODEC_API void refuseElement(bson::BSONObjBuilder& b, mongo::StringData key,

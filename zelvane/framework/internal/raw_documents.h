@@ -1,8 +1,11 @@
 #pragma once
 // What the library's own codecs need of the framework beyond its interface:
 // reading a message from the bytes of an embedded document in the walk of the
-// document around it, and putting a builder back when a write is refused.
+// document around it, the size of a document being written, and putting a
+// builder back when a write is refused.
 // Not installed.
+
+#include <cstddef>
 
 #include "zelvane/framework/bson.h"
 #include "zelvane/framework/export.h"
@@ -25,6 +28,15 @@ struct ZV_FRAMEWORK_API RawReader {
 };
 
 }  // namespace detail
+
+// The size the document being written through b will have once closed, as
+// far as b can tell: the bytes so far and its terminator. A builder that owns
+// its buffer starts it with the driver's holder; one on a shared buffer
+// counts every byte before it too, which can only make the size larger.
+inline std::size_t documentSizeSoFar(bson::BSONObjBuilder& b) {
+    const std::size_t used = static_cast<std::size_t>(b.bb().len());
+    return (b.owned() ? used - sizeof(bson::BSONObj::Holder) : used) + 1;
+}
 
 // Runs write(b); when it raises, b's buffer goes back to the length it had,
 // so that a refused write leaves the caller's builder as it was. Whatever

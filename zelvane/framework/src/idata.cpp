@@ -1,6 +1,7 @@
 #include "zelvane/framework/idata.h"
 
 #include <cstring>
+#include <sstream>
 #include <stdexcept>
 #include <type_traits>
 
@@ -85,17 +86,31 @@ void IData::assign(const IData* other) {
 
 namespace {
 
+[[noreturn]] __attribute__((noinline)) void refuseFields(const StructDes& desc, std::size_t size) {
+    std::ostringstream text;
+    text << "cannot write the fields of " << desc.name() << " (struct id " << desc.structId()
+         << "): the document would hold " << size << " bytes, more than the " << kMaxDocumentSize
+         << " the library reads";
+    throw mongo::MsgAssertionException(10334, text.str());
+}
+
 // A writer of the fields: the descriptor's whole-message writer where it has
 // one and the document has room, otherwise one parser call per field. A field
 // that does not fit raises bson::assertion, and the builder goes back to what
 // it held before the call.
 // The field loop is out of line, so that the whole-message call it stands
 // behind costs no more than a call.
+// A host's parser may write through the builder without asking for room, so
+// the document's size is checked once after the loop: past what the reader
+// accepts, the builder goes back and the write raises.
 template <class Field>
-__attribute__((noinline)) void writeEachField(const IFieldParse* const* parsers, std::size_t count,
+__attribute__((noinline)) void writeEachField(const StructDes& desc, const IFieldParse* const* parsers,
                                               bson::BSONObjBuilder& builder, Field field) {
+    const std::size_t count = desc.fieldCount();
     writeOrRestore(builder, [&](bson::BSONObjBuilder& b) {
         for (std::size_t i = 0; i < count; ++i) field(*parsers[i], b);
+        const std::size_t size = documentSizeSoFar(b);
+        if (size > kMaxDocumentSize) refuseFields(desc, size);
     });
 }
 
@@ -105,7 +120,7 @@ inline void writeFields(const IData& msg, const StructDes& desc, const IFieldPar
                         bson::BSONObjBuilder& builder, Field field) {
     const MessageOps* ops = desc.messageOps();
     if (ops != nullptr && (ops->*whole)(msg, builder)) return;
-    writeEachField(parsers, desc.fieldCount(), builder, field);
+    writeEachField(desc, parsers, builder, field);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "zelvane/framework/bson.h"
@@ -20,6 +22,22 @@ const std::uint32_t kPageSize = std::uint32_t(1) << kPageBits;
 const std::uint32_t kSlotMask = kPageSize - 1;
 // The first directory has 16 slots.
 const unsigned kFirstDirectoryBits = 4;
+
+// Struct ids below this are found in one table indexed by the id.
+const std::uint32_t kDirectIds = std::uint32_t(1) << 16;
+
+// The page keys' bits mixed (an invertible finaliser, so distinct keys stay
+// distinct) before the multiply: keys whose plain products share their high
+// bits, all homed on one slot, would otherwise make one run that every
+// lookup behind it walks.
+inline std::uint32_t mixed(std::uint32_t key) {
+    key ^= key >> 16;
+    key *= 0x85EBCA6Bu;
+    key ^= key >> 13;
+    key *= 0xC2B2AE35u;
+    key ^= key >> 16;
+    return key;
+}
 
 }  // namespace
 
@@ -49,9 +67,9 @@ struct TypeManager::Directory {
 
     std::size_t capacity() const { return std::size_t(mask) + 1; }
 
-    // Multiplicative hashing: the high bits of the product, so that
-    // consecutive keys land apart.
-    std::uint32_t home(std::uint32_t key) const { return (key * 0x9E3779B1u) >> shift; }
+    // Multiplicative hashing of the mixed key: the high bits of the product,
+    // so that consecutive keys land apart.
+    std::uint32_t home(std::uint32_t key) const { return (mixed(key) * 0x9E3779B1u) >> shift; }
 
     const Entry* find(std::uint32_t id) const {
         const std::uint32_t key = id >> kPageBits;
@@ -103,6 +121,14 @@ struct TypeManager::Directory {
 
 TypeManager::Page TypeManager::Directory::s_empty(0xFFFFFFFFu);
 
+// The small struct ids, the links' among them: one bounds test and one load,
+// whatever else is registered. Zero-initialised static storage, so only the
+// parts that hold entries are ever touched.
+struct TypeManager::DirectIds {
+    static std::atomic<const Entry*> slots[kDirectIds];
+};
+std::atomic<const TypeManager::Entry*> TypeManager::DirectIds::slots[kDirectIds];
+
 TypeManager::TypeManager() {}
 
 TypeManager* TypeManager::instance() {
@@ -111,8 +137,20 @@ TypeManager* TypeManager::instance() {
 }
 
 void TypeManager::registerType(const StructDes& desc, boost::shared_ptr<IDataCreator> creator) {
+    if (creator == nullptr) {
+        throw std::invalid_argument("TypeManager::registerType: struct id " +
+                                    std::to_string(desc.structId()) + " (" + desc.name() +
+                                    ") comes without a creator");
+    }
     const std::lock_guard<std::mutex> hold(m_writing);
     const std::uint32_t id = static_cast<std::uint32_t>(desc.structId());
+    if (id < kDirectIds) {
+        std::atomic<const Entry*>& slot = DirectIds::slots[id];
+        if (slot.load(std::memory_order_relaxed) != nullptr) return;
+        m_entries.push_back(Entry{desc, std::move(creator)});
+        slot.store(&m_entries.back(), std::memory_order_release);
+        return;
+    }
     const std::uint32_t key = id >> kPageBits;
     const Directory* current = m_directory.load(std::memory_order_relaxed);
     Page* page = current == nullptr ? nullptr : current->page(key);
@@ -154,9 +192,11 @@ void TypeManager::registerType(const StructDes& desc, boost::shared_ptr<IDataCre
 }
 
 inline const TypeManager::Entry* TypeManager::find(int structId) const {
+    const std::uint32_t id = static_cast<std::uint32_t>(structId);
+    if (id < kDirectIds) return DirectIds::slots[id].load(std::memory_order_acquire);
     const Directory* directory = m_directory.load(std::memory_order_acquire);
     if (directory == nullptr) return nullptr;
-    return directory->find(static_cast<std::uint32_t>(structId));
+    return directory->find(id);
 }
 
 const StructDes* TypeManager::findType(int structId) const {
