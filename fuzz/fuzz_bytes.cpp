@@ -1,9 +1,10 @@
 // Bytes from a peer: two bytes choose the struct id, one the document form,
-// the rest is the document. Malformed input must be refused with
-// bson::assertion, as libbson refuses it (but for the differences the library
-// states), and must leave a message the caller holds as it was; accepted
-// input must be readable in full and must write, read back and write again to
-// the same bytes in both forms.
+// the rest is the document. createFromBytes promises to check as strictly as
+// validateDocument: both must give the same verdict, and refuse with the same
+// text. The validator's verdict must agree with libbson's (but for the
+// differences the library states). A refusal must leave a message the caller
+// holds as it was; accepted input must be readable in full and must write,
+// read back and write again to the same bytes in both forms.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const bson::assertion& e) {
         refusal = e.what();  // refused, as it may be; anything else thrown is a fault
     }
+    zvfuzz::checkAgreesWithValidator(structId, bytes, length, refusal);
     zvfuzz::checkAgreesWithLibbson(data + 3, length, refusal.empty(), refusal);
     if (!refusal.empty()) {
         zvfuzz::checkHeldMessageKept(structId, bytes, length);

@@ -118,6 +118,22 @@ void checkRewriteBothForms(const zelvane::IData& msg) {
     checkRewrite(msg, zelvane::DocumentForm::Compact);
 }
 
+void checkAgreesWithValidator(int structId, const char* data, std::size_t size,
+                              const std::string& refusal) {
+    std::string validator;
+    try {
+        zelvane::validateDocument(data, size);
+    } catch (const bson::assertion& e) {
+        validator = e.what();
+    }
+    if (validator == refusal) return;
+    die(validator.empty() ? "createFromBytes refused what validateDocument accepts"
+        : refusal.empty() ? "createFromBytes accepted what validateDocument refuses"
+                          : "createFromBytes and validateDocument refuse with different texts",
+        structId,
+        "\"" + refusal + "\" against \"" + validator + "\"; input " + hexOf(data, size));
+}
+
 // Agreement with libbson. bson_validate runs with BSON_VALIDATE_NONE: no
 // flag asks for more than the structure (BSON_VALIDATE_UTF8 would refuse the
 // GBK texts this library carries; DOLLAR_KEYS, DOT_KEYS and EMPTY_KEYS are

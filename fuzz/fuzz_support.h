@@ -31,6 +31,11 @@ void checkRewrite(const zelvane::IData& msg, zelvane::DocumentForm form);
 // Both forms in turn.
 void checkRewriteBothForms(const zelvane::IData& msg);
 
+// Aborts unless validateDocument refuses the bytes with exactly `refusal`,
+// the text createFromBytes raised, or accepts them where it raised nothing.
+void checkAgreesWithValidator(int structId, const char* data, std::size_t size,
+                              const std::string& refusal);
+
 // Aborts unless the library's verdict on the bytes (accepted: true) agrees
 // with libbson's bson_validate, but for the differences the library states;
 // `refusal` is the library's error text when it refused. See fuzz_support.cpp.

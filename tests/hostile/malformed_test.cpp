@@ -262,6 +262,67 @@ TEST(MalformedInput, StructuralFaultsAreRefusedWithWhereTheyAre) {
     EXPECT_THROW(validateDocument(nullptr, 0), bson::assertion);
 }
 
+// A record's frame broken where the class's own reader meets it first: under
+// the record's field name as the first element of a type that holds its
+// record first (11321), and under its compact key as the first element of one
+// that holds it third (11356, whose first two fields a compact document may
+// leave out). Each is refused as the validator refuses it, at its offset.
+TEST(MalformedInput, RecordFramesAreRefusedWhereTheRecordIsRead) {
+    const Bytes record = document(element(0x02, "branchNo", stringValue("x")) +
+                                  element(0x02, "1", stringValue("y")));
+    const struct {
+        int structId;
+        std::string key;
+    } places[] = {{11321, "m_accountInfo"}, {11356, accountKeyOf(11356)}};
+    ASSERT_EQ("2", places[1].key);
+    ASSERT_EQ("m_accountInfo", registeredType(11321).fieldList()[0].fieldName());
+    for (const auto& place : places) {
+        // The record's value starts after the prefix, the type byte and the key.
+        const long at = static_cast<long>(4 + 1 + place.key.size() + 1);
+        const struct {
+            const char* what;
+            Bytes value;
+            const char* message;
+            long offset;
+        } faults[] = {
+            {"no terminator", Bytes(record.begin(), record.end() - 1) + Bytes{7},
+             "does not end with a zero byte", at + static_cast<long>(record.size()) - 1},
+            {"shorter than five bytes", int32(4) + Bytes{0}, "document length below 5", at},
+            {"longer than its container", int32(static_cast<std::int32_t>(record.size()) + 1) +
+                                              Bytes(record.begin() + 4, record.end()),
+             "runs past the end of its container", at},
+        };
+        for (const auto& fault : faults) {
+            SCOPED_TRACE(std::to_string(place.structId) + " under \"" + place.key + "\": " +
+                         fault.what);
+            const Bytes bytes = document(element(0x03, place.key, fault.value));
+            const Buffer buffer(bytes);
+            std::string validator;
+            try {
+                validateDocument(buffer.data.get(), buffer.size);
+            } catch (const bson::assertion& e) {
+                validator = e.what();
+            }
+            ASSERT_NE(std::string::npos, validator.find(fault.message)) << validator;
+            EXPECT_EQ(fault.offset, offsetIn(validator)) << validator;
+            for (DocumentForm form : {DocumentForm::Named, DocumentForm::Compact}) {
+                EXPECT_EQ(validator, refusal(bytes, place.structId, form));
+            }
+        }
+        // The same record well framed is read there.
+        const Bytes good = document(element(0x03, place.key, record));
+        const Buffer buffer(good);
+        const boost::shared_ptr<IData> msg = TypeManager::instance()->createFromBytes(
+            place.structId, buffer.data.get(), buffer.size, DocumentForm::Named);
+        const std::size_t position = std::stoul(accountKeyOf(place.structId));
+        const CAccountInfoPtr& read = memberAt<CAccountInfoPtr>(
+            *msg, registeredType(place.structId).fieldList()[position]);
+        ASSERT_TRUE(read);
+        EXPECT_EQ("x", read->branchNo);
+        EXPECT_EQ("y", read->fundAccount);
+    }
+}
+
 // The documents right next to the refused ones are read: the refusals are
 // about the fault, not about the element type or the size.
 TEST(OddInput, DocumentsAtTheLimitsAreRead) {
