@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "zelvane/framework/framework.h"
+#include "zelvane/messages/internal/dictionary.h"
 #include "zelvane/version.h"
 #include "host/gbk_text.h"
 #include "host/samples.h"
@@ -23,15 +24,18 @@ using Json = nlohmann::ordered_json;
 
 const std::vector<DictionaryEntry>& dictionaryEntries() {
     static const std::vector<DictionaryEntry> entries = [] {
+        namespace dictionary = ::zelvane::dictionary;
         std::vector<DictionaryEntry> rows;
-#define ZV_MESSAGE(Cls, StructId, KeyForm) \
-    rows.push_back(DictionaryEntry{StructId, #Cls, #KeyForm, -1});
-// A push has no key of its own: the empty key.
-#define ZV_PUSH(Cls, StructId, Base, BaseStructId) \
-    rows.push_back(DictionaryEntry{StructId, #Cls, "EmptyKey", BaseStructId});
-#include "zelvane/messages/pattern/dictionary_rows.h"
-#include "zelvane/messages/links.def"
-#include "zelvane/messages/pattern/dictionary_rows_end.h"
+        for (int i = 0; i < dictionary::rowCount; ++i) {
+            const dictionary::Row& row = dictionary::rows[i];
+            if (!dictionary::isClass(row) || dictionary::groupAt(i) == dictionary::kLoadedGroup) {
+                continue;
+            }
+            // A push has no key of its own: the empty key.
+            const bool push = row.kind == dictionary::RowKind::Push;
+            rows.push_back(DictionaryEntry{row.id, row.name, push ? "EmptyKey" : row.text,
+                                           push ? row.baseId : -1});
+        }
         return rows;
     }();
     return entries;

@@ -34,9 +34,7 @@ std::vector<Link> links() {
 #define ZV_MESSAGE(Cls, StructId, KeyForm) all.back().classes.emplace_back(&Cls::s_desc, StructId);
 #define ZV_PUSH(Cls, StructId, Base, BaseStructId) \
     all.back().classes.emplace_back(&Cls::s_desc, StructId);
-#include "zelvane/messages/pattern/dictionary_rows.h"
 #include "zelvane/messages/links.def"
-#include "zelvane/messages/pattern/dictionary_rows_end.h"
     return all;
 }
 

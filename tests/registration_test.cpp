@@ -229,9 +229,7 @@ std::map<int, std::string (*)(const IData&)> genKeyByStructId() {
     std::map<int, std::string (*)(const IData&)> table;
 #define ZV_MESSAGE(Cls, StructId, KeyForm) table[StructId] = &genKeyOf<Cls>;
 #define ZV_PUSH(Cls, StructId, Base, BaseStructId) table[StructId] = &genKeyOf<Cls>;
-#include "zelvane/messages/pattern/dictionary_rows.h"
 #include "zelvane/messages/links.def"
-#include "zelvane/messages/pattern/dictionary_rows_end.h"
     return table;
 }
 
@@ -303,9 +301,7 @@ TEST(RegisteredVocabulary, DictionaryIsInStructIdOrder) {
     std::vector<int> ids;
 #define ZV_MESSAGE(Cls, StructId, KeyForm) ids.push_back(StructId);
 #define ZV_PUSH(Cls, StructId, Base, BaseStructId) ids.push_back(StructId);
-#include "zelvane/messages/pattern/dictionary_rows.h"
 #include "zelvane/messages/links.def"
-#include "zelvane/messages/pattern/dictionary_rows_end.h"
     ASSERT_EQ(static_cast<std::size_t>(vocabulary::kClasses), ids.size());
     for (std::size_t i = 1; i < ids.size(); ++i) EXPECT_LT(ids[i - 1], ids[i]);
     EXPECT_EQ(11301, ids.front());

@@ -7,7 +7,7 @@
 
 #include "zelvane/framework/framework.h"
 #include "zelvane/messages/messages.h"
-#include "zelvane/messages/pattern/export.h"
+#include "zelvane/messages/export.h"
 #include "zelvane/version.h"
 
 struct lua_State;
@@ -26,9 +26,7 @@ namespace zelvane {
 #define ZV_LINK(Prefix)                                  \
     ZV_CONNECT_API int regist_##Prefix##Common();        \
     ZV_CONNECT_API bool init_##Prefix##Common(lua_State* L);
-#include "zelvane/messages/pattern/dictionary_rows.h"
 #include "zelvane/messages/links.def"
-#include "zelvane/messages/pattern/dictionary_rows_end.h"
 
 }  // namespace zelvane
 

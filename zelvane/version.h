@@ -4,7 +4,7 @@
 // headers can check that the library it loaded is of the same version:
 // libraryVersion() answers at run time what the library was built as.
 
-#include "zelvane/messages/pattern/export.h"
+#include "zelvane/messages/export.h"
 
 #define ZV_VERSION_MAJOR 1
 #define ZV_VERSION_MINOR 0

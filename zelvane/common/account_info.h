@@ -12,7 +12,7 @@
 namespace zelvane {
 
 // The account a request is made for. Its descriptor is registered by the
-// message library when it is loaded, under the struct id of account_info.def.
+// message library when it is loaded, from its rows in account_info.def.
 class ZV_COMMON_API CAccountInfo : public IData {
 public:
     CAccountInfo();
@@ -28,11 +28,14 @@ public:
 
     static StructDes s_desc;
 
-#define ZV_ACCOUNT_RECORD(StructId)
-#define ZV_ACCOUNT_FIELD(FieldId, Name, Desc) std::string Name;
+    // Its members, from its rows: texts that start empty.
+#define ZV_MESSAGE(Cls, StructId, KeyForm)
+#define ZV_FIELD(Cls, FieldId, Type, Name, Desc) Type Name;
+#define ZV_END_MESSAGE(Cls)
 #include "zelvane/common/account_info.def"
-#undef ZV_ACCOUNT_RECORD
-#undef ZV_ACCOUNT_FIELD
+#undef ZV_MESSAGE
+#undef ZV_FIELD
+#undef ZV_END_MESSAGE
 };
 
 typedef boost::shared_ptr<CAccountInfo> CAccountInfoPtr;

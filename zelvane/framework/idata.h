@@ -8,16 +8,13 @@
 #include <boost/shared_ptr.hpp>
 
 #include "zelvane/framework/bson_fwd.h"
+#include "zelvane/framework/document_form.h"
 #include "zelvane/framework/export.h"
 
 namespace zelvane {
 
 class FieldDes;
 class StructDes;
-
-namespace detail {
-struct RawReader;
-}
 
 // True when a document key is a compact key (a field's position) rather than
 // a field name: a name never starts with a digit.
@@ -64,12 +61,13 @@ public:
     void appendElements(bson::BSONObjBuilder& builder) const;
     void appendElements_v2(bson::BSONObjBuilder& builder) const;
 
-    // Fill from a document. Field names and compact keys are both understood:
-    // an embedded record inherits the form of the document around it, and the
-    // two kinds of key cannot be confused (a name never starts with a digit).
-    // Unknown keys are skipped. bsonValueFromObj checks the whole object
-    // first (validateDocument) and raises bson::assertion before any field
-    // changes; the iterator forms read a document already checked.
+    // Fill from a document. Field names and compact keys are both understood
+    // in either form (a name never starts with a digit), an embedded record's
+    // included. Unknown keys are skipped. bsonValueFromObj checks the whole
+    // object first (validateDocument) and raises bson::assertion before any
+    // field changes, then reads it as the named form; the iterator forms read
+    // a document already checked, _v1 as the named form, _v2 as the compact
+    // one (DocumentForm says what that changes: nothing in what is read).
     void bsonValueFromObj(const bson::BSONObj& obj);
     void bsonValueFromObj_v1(bson::BSONObjIterator& it);
     void bsonValueFromObj_v2(bson::BSONObjIterator& it);
@@ -84,18 +82,16 @@ protected:
 
 private:
     friend class TypeManager;
-    friend struct detail::RawReader;
-    void fillFrom(bson::BSONObjIterator& it);
+    void fillFrom(bson::BSONObjIterator& it, DocumentForm form);
     // The elements from p to end, the terminating byte of a document already
     // checked.
-    void fillChecked(const char* p, const char* end);
-    // Checks and reads bytes from outside in one walk: the elements from p to
-    // end, the terminating byte of a document whose frame is checked, nested
-    // `depth` documents deep; offsets in errors count from base. Raises
-    // bson::assertion at the first malformed element, having changed only
-    // the fields before it: for a new message only.
-    void fillUnchecked(const char* base, const char* p, const char* end, int depth);
-    void fillUnchecked(const char* data, const char* end) { fillUnchecked(data, data + 4, end, 1); }
+    void fillFromValid(DocumentForm form, const char* p, const char* end);
+    // Checks and reads bytes from outside in one walk: the elements from
+    // data + 4 to end, the terminating byte of a document whose frame is
+    // checked; offsets in errors count from data. Raises bson::assertion at
+    // the first malformed element, having changed only the fields before it:
+    // for a new message only.
+    void fillCheckingBytes(DocumentForm form, const char* data, const char* end);
     void readElement(const StructDes& desc, const bson::BSONElement& element,
                      std::size_t& cursor);
 

@@ -11,19 +11,13 @@
 
 #include "zelvane/framework/bson_fwd.h"
 #include "zelvane/framework/data_creator.h"
+#include "zelvane/framework/document_form.h"
 #include "zelvane/framework/export.h"
 #include "zelvane/framework/struct_des.h"
 
 namespace zelvane {
 
 class IData;
-
-// The two forms a message is written in: keyed by field name, or by position
-// with fields at their default left out. Writers write the form they are
-// asked for. Reads take either kind of key in either form, even mixed in one
-// document (a name never starts with a digit), so the form a read is given
-// changes nothing in what it reads: it is kept for the callers that pass it.
-enum class DocumentForm { Named, Compact };
 
 // Registry of message types by struct id.
 //
@@ -56,12 +50,13 @@ public:
 
     // A default message, or an empty pointer for an unknown struct id.
     boost::shared_ptr<IData> create(int structId) const;
-    // A message filled from a well-formed document, of either form whatever
-    // `form` says; empty for an unknown id.
+    // A message filled from a well-formed document, of either form, by the
+    // creator's read of `form` (createFromBsonV1 for the named form,
+    // createFromBsonV2 for the compact one); empty for an unknown id.
     boost::shared_ptr<IData> createFromBson(int structId, const bson::BSONObj& doc,
                                             DocumentForm form) const;
-    // A message filled from bytes received from outside, of either form
-    // whatever `form` says. The bytes are checked as strictly as
+    // A message filled from bytes received from outside, of either form, the
+    // elements of `form` first. The bytes are checked as strictly as
     // validateDocument does, in the same walk that reads them, and malformed
     // input raises bson::assertion; the message is made by the creator's
     // create(). Empty for an unknown id, without a look at the bytes; and for

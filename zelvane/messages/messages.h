@@ -4,5 +4,4 @@
 
 #include "zelvane/messages/pattern/message_class.h"
 
-#define ZV_DICTIONARY "zelvane/messages/links.def"
 #include "zelvane/messages/pattern/declare_messages.inc"

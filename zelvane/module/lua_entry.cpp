@@ -38,8 +38,6 @@ bool initLuaState(lua_State* L) {
 
 #define ZV_LINK(Prefix) \
     bool init_##Prefix##Common(lua_State* L) { return initLuaState(L); }
-#include "zelvane/messages/pattern/dictionary_rows.h"
 #include "zelvane/messages/links.def"
-#include "zelvane/messages/pattern/dictionary_rows_end.h"
 
 }  // namespace zelvane

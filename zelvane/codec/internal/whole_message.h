@@ -2,11 +2,11 @@
 // Whole-message operations folded from the field parsers of a class, in field
 // order: each field assigned, compared, written and read by its parser's own
 // rules, so that the compiler sees the straight-line code a hand writer
-// would write. Shared by every message class and by the account record; the
-// framework reaches them through the class's descriptor (MessageOps).
+// would write. Shared by every class of the dictionaries, the account record
+// included; the framework reaches them through the class's descriptor
+// (MessageOps).
 
 #include <cstddef>
-#include <type_traits>
 
 #include "zelvane/codec/internal/element_writer.h"
 #include "zelvane/codec/internal/forms.h"
@@ -29,37 +29,29 @@ struct WholeMessage {
         return (Parsers::equalField(x, y) && ...);
     }
 
-    // The elements of every field in one form (in the compact form those away
-    // from their default): their size, summed from the first field on, and
-    // the elements written from p on.
+    // The elements of every field the form writes: their size, summed from
+    // the first field on, and the elements written from p on.
     template <class Form>
     static std::size_t bytes(const Msg& m) {
         std::size_t n = 0;
-        if constexpr (std::is_same<Form, CompactForm>::value) {
-            ((n += Parsers::atDefault(m) ? 0 : Parsers::template elementBytes<Form>(m)), ...);
-        } else {
-            ((n += Parsers::template elementBytes<Form>(m)), ...);
-        }
+        ((n += Parsers::template fieldBytes<Form>(m)), ...);
         return n;
     }
     template <class Form>
     static char* write(char* p, const Msg& m) {
-        if constexpr (std::is_same<Form, CompactForm>::value) {
-            ((p = Parsers::atDefault(m) ? p : Parsers::template putElement<Form>(p, m)), ...);
-        } else {
-            ((p = Parsers::template putElement<Form>(p, m)), ...);
-        }
+        ((p = Parsers::template putField<Form>(p, m)), ...);
         return p;
     }
 
     // Sizes first, then one check against the reader's limit and one grow.
     // Comparing each field with its default again while writing costs less
-    // than keeping the answers. False, with nothing written, when the
-    // document would not fit (or a record writes itself): the field loop then
-    // writes, and says where.
+    // than keeping the answers. False, with nothing written, when a member
+    // writes itself (an embedded message of a host's class) or the document
+    // would not fit: the field loop then writes, and says where.
     template <class Form>
     static bool append(const IData& from, bson::BSONObjBuilder& builder) {
         const Msg& m = static_cast<const Msg&>(from);
+        if (!(Parsers::inPlace(m) && ...)) return false;
         const std::size_t size = bytes<Form>(m);
         if (!roomFor(builder, size)) return false;
         write<Form>(builder.bb().grow(static_cast<int>(size)), m);
@@ -82,8 +74,11 @@ struct WholeMessage {
                                        &fill<CompactForm>};
 };
 
-}  // namespace zelvane
+// The fields of a class of the dictionaries, for a member that embeds one:
+// one specialisation per class (messages/pattern/internal/parsers.h), with
+//   static constexpr int structId;
+//   typedef WholeMessage<M, the parsers of its fields...> Whole;
+template <class M>
+struct FieldsOf;
 
-// The account record's part of the writers, which the writers of the messages
-// holding one take inline.
-#include "zelvane/codec/internal/account_record.h"
+}  // namespace zelvane

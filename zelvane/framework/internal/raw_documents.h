@@ -1,33 +1,14 @@
 #pragma once
 // What the library's own codecs need of the framework beyond its interface:
-// reading a message from the bytes of an embedded document in the walk of the
-// document around it, the size of a document being written, and putting a
-// builder back when a write is refused.
+// the size of a document being written, and putting a builder back when a
+// write is refused.
 // Not installed.
 
 #include <cstddef>
 
 #include "zelvane/framework/bson.h"
-#include "zelvane/framework/export.h"
-#include "zelvane/framework/idata.h"
 
 namespace zelvane {
-namespace detail {
-
-struct ZV_FRAMEWORK_API RawReader {
-    // The elements from p to end, the terminating byte of a document already
-    // checked: fills msg as bsonValueFromObj_v1 does.
-    static void readChecked(IData& msg, const char* p, const char* end);
-    // Bytes not yet checked: each element from p to end (the terminating byte
-    // of a document whose frame is checked) is checked as validateDocument
-    // does, nested `depth` documents deep, and read; offsets in errors count
-    // from base. Raises bson::assertion at the first malformed element, having
-    // changed the fields before it: for a new message only.
-    static void readUnchecked(IData& msg, const char* base, const char* p, const char* end,
-                              int depth);
-};
-
-}  // namespace detail
 
 // The size the document being written through b will have once closed, as
 // far as b can tell: the bytes so far and its terminator. A builder that owns

@@ -146,12 +146,12 @@ void IData::bsonValueFromObj(const bson::BSONObj& obj) {
     // changes, so that a bad document leaves the message as it was.
     validateDocument(obj.objdata(), static_cast<std::size_t>(obj.objsize()));
     bson::BSONObjIterator it(obj);
-    fillFrom(it);
+    fillFrom(it, DocumentForm::Named);
 }
 
-void IData::bsonValueFromObj_v1(bson::BSONObjIterator& it) { fillFrom(it); }
+void IData::bsonValueFromObj_v1(bson::BSONObjIterator& it) { fillFrom(it, DocumentForm::Named); }
 
-void IData::bsonValueFromObj_v2(bson::BSONObjIterator& it) { fillFrom(it); }
+void IData::bsonValueFromObj_v2(bson::BSONObjIterator& it) { fillFrom(it, DocumentForm::Compact); }
 
 const std::map<int, FieldDes>& IData::getFieldDes() const { return getStructDes().fields(); }
 
@@ -199,15 +199,26 @@ void IData::readElement(const StructDes& desc, const bson::BSONElement& element,
     cursor = pos + 1;
 }
 
+namespace {
+
+typedef const char* (*Reader)(IData& to, const char* p, const char* end);
+
+// The class's own reader of the form.
+inline Reader readerOf(const MessageOps& ops, DocumentForm form) {
+    return form == DocumentForm::Named ? ops.fillNamed : ops.fillCompact;
+}
+
+}  // namespace
+
 // One pass over the elements, in document order. Documents written by the
-// library come in field order: the class's own reader takes them as far as
-// they do, under either kind of key, and whatever follows goes element by
-// element. Inline in the iterator form, where a call costs as much as a
-// short message's fields.
-__attribute__((always_inline)) inline void IData::fillChecked(const char* p, const char* end) {
+// library come in field order: the class's own reader of the form takes them
+// as far as they do, and whatever follows goes element by element. Inline in
+// the iterator form, where a call costs as much as a short message's fields.
+__attribute__((always_inline)) inline void IData::fillFromValid(DocumentForm form, const char* p,
+                                                               const char* end) {
     const StructDes& desc = getStructDes();
     if (const MessageOps* ops = desc.messageOps(); ops != nullptr && p < end) {
-        p = (isCompactKey(p + 1) ? ops->fillCompact : ops->fillNamed)(*this, p, end);
+        p = readerOf(*ops, form)(*this, p, end);
     }
     std::size_t cursor = 0;
     while (p < end) {
@@ -217,7 +228,7 @@ __attribute__((always_inline)) inline void IData::fillChecked(const char* p, con
     }
 }
 
-void IData::fillFrom(bson::BSONObjIterator& it) {
+void IData::fillFrom(bson::BSONObjIterator& it, DocumentForm form) {
     if (!it.more()) return;
     const char* p;
     const char* end;
@@ -227,35 +238,23 @@ void IData::fillFrom(bson::BSONObjIterator& it) {
         while (it.more()) readElement(desc, it.next(), cursor);
         return;
     }
-    fillChecked(p, end);
+    fillFromValid(form, p, end);
     // Done with the document, as the element-by-element walk leaves it.
     it = bson::BSONObjIterator(end - 4, end + 1);
 }
 
-void IData::fillUnchecked(const char* base, const char* p, const char* end, int depth) {
+void IData::fillCheckingBytes(DocumentForm form, const char* data, const char* end) {
     const StructDes& desc = getStructDes();
+    const char* p = data + 4;
     if (const MessageOps* ops = desc.messageOps(); ops != nullptr && p < end) {
-        p = (isCompactKey(p + 1) ? ops->fillCompact : ops->fillNamed)(*this, p, end);
+        p = readerOf(*ops, form)(*this, p, end);
     }
     std::size_t cursor = 0;
     while (p < end) {
-        const char* next = checkElement(base, p, end, depth);
+        const char* next = checkElement(data, p, end);
         readElement(desc, bson::BSONElement(p), cursor);
         p = next;
     }
 }
-
-namespace detail {
-
-void RawReader::readChecked(IData& msg, const char* p, const char* end) {
-    msg.fillChecked(p, end);
-}
-
-void RawReader::readUnchecked(IData& msg, const char* base, const char* p, const char* end,
-                              int depth) {
-    msg.fillUnchecked(base, p, end, depth);
-}
-
-}  // namespace detail
 
 }  // namespace zelvane

@@ -235,7 +235,7 @@ boost::shared_ptr<IData> TypeManager::createFromBson(int structId, const bson::B
 }
 
 boost::shared_ptr<IData> TypeManager::createFromBytes(int structId, const char* data,
-                                                      std::size_t size, DocumentForm) const {
+                                                      std::size_t size, DocumentForm form) const {
     const Entry* entry = find(structId);
     if (entry == nullptr) return boost::shared_ptr<IData>();
     const char* end = checkDocumentFrame(data, size);
@@ -248,7 +248,7 @@ boost::shared_ptr<IData> TypeManager::createFromBytes(int structId, const char* 
         for (const char* p = data + 4; p < end;) p = checkElement(data, p, end);
         return msg;
     }
-    msg->fillUnchecked(data, end);
+    msg->fillCheckingBytes(form, data, end);
     return msg;
 }
 

@@ -1,8 +1,9 @@
-// Row macros of a data dictionary (.def file). No include guard: whoever
-// expands a dictionary defines the row macros it needs, includes this file,
-// the dictionary and then dictionary_rows_end.h.
+// Row macros of a data dictionary (.def file): their defaults, for those the
+// includer leaves undefined. No include guard: a dictionary includes this at
+// its top and dictionary_rows_end.h at its bottom, so that whoever expands it
+// defines the row macros it needs and includes the dictionary once.
 //
-// A dictionary is one link's; it lists the link's types in struct-id order:
+// A link's dictionary lists the link's types in struct-id order:
 //
 //   ZV_LINK(Prefix)                          the link, its classes named
 //                                            Prefix...,
@@ -25,7 +26,9 @@
 //                 "valid list", version, flags)     flags: none or one_true
 //
 // Macros the includer leaves undefined expand to nothing, and the short row
-// forms to ZV_FIELD_FULL.
+// forms to ZV_FIELD_FULL. The account record's rows (common/account_info.def)
+// are a class of the same rows, whose key form RecordKey says that its class
+// is its own library's.
 
 #ifndef ZV_LINK
 #define ZV_LINK(Prefix)

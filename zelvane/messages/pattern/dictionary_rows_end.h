@@ -1,5 +1,7 @@
-// Ends a dictionary: the next includer starts from clean row macros.
+// Ends a dictionary: the next includer starts from clean row macros. Inside a
+// list of dictionaries (ZV_DICTIONARY_LIST), the list ends them at its end.
 
+#ifndef ZV_DICTIONARY_LIST
 #undef ZV_LINK
 #undef ZV_END_LINK
 #undef ZV_MESSAGE
@@ -9,3 +11,4 @@
 #undef ZV_FIELD
 #undef ZV_FIELD_VALID
 #undef ZV_FIELD_DEFAULT
+#endif

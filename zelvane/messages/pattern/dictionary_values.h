@@ -50,12 +50,6 @@ struct Unset<boost::shared_ptr<CAccountInfo>> {
     static constexpr std::nullptr_t value = nullptr;
 };
 
-// The same value as a T.
-template <class T>
-inline T unsetValue() {
-    return T(Unset<T>::value);
-}
-
 // The flag-map column of a row: empty, or the one entry {1: true}.
 enum class BoolMapKind { none, one_true };
 

@@ -1,7 +1,7 @@
 #pragma once
 // The message-class pattern. Every message class of both links is declared
-// from its dictionary rows by declare_messages.inc and defined by
-// define_messages.inc with the macros below; nothing is written per class.
+// from its dictionary rows by declare_messages.inc with the macro below, and
+// defined by internal/define_messages.inc; nothing is written per class.
 
 #include <iosfwd>
 #include <string>
@@ -15,7 +15,7 @@
 #include "zelvane/framework/idata.h"
 #include "zelvane/framework/struct_des.h"
 #include "zelvane/messages/pattern/dictionary_values.h"
-#include "zelvane/messages/pattern/export.h"
+#include "zelvane/messages/export.h"
 #include "zelvane/messages/pattern/key_forms.h"
 
 namespace zelvane {
@@ -82,19 +82,3 @@ inline boost::shared_ptr<IData> copyOf(const Cls& m) {
     std::ostringstream& toStream(std::ostringstream& os) const override;                \
     std::ostringstream& toLogStream(std::ostringstream& os) const override;             \
     static ::zelvane::StructDes s_desc;
-
-// Their definitions. The copy constructor (above) is the member-wise one:
-// IData's copy constructor carries the base text over and nothing else of the
-// framework's state, then every member is copied in order, account records
-// shared.
-#define ZV_DEFINE_MESSAGE(Cls, KeyForm)                                                 \
-    ::zelvane::StructDes Cls::s_desc;                                                   \
-    Cls::Cls() = default;                                                               \
-    const ::zelvane::StructDes& Cls::getStructDes() const { return s_desc; }            \
-    boost::shared_ptr<::zelvane::IData> Cls::copy() const {                             \
-        return ::zelvane::detail::copyOf(*this);                                        \
-    }                                                                                   \
-    std::ostringstream& Cls::toLogStream(std::ostringstream& os) const {                \
-        return ::zelvane::emptyStreamForm(os);                                          \
-    }                                                                                   \
-    ZV_KEY_IMPL_##KeyForm(Cls)

@@ -11,9 +11,8 @@
 namespace zelvane {
 
 template <class V, char ElementType>
-struct FixedWidthCodec {
+struct FixedWidthCodec : PlainCodec<MemberCodec<V>> {
     static constexpr char elementType = ElementType;
-    static constexpr bool writesItself = false;
 
     template <class Form>
     static std::size_t valueBytes(V) {

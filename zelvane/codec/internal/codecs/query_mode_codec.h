@@ -12,12 +12,11 @@
 namespace zelvane {
 
 template <>
-struct MemberCodec<EQueryBizMod> {
+struct MemberCodec<EQueryBizMod> : PlainCodec<MemberCodec<EQueryBizMod>> {
     typedef MemberCodec<int> Int;
     static constexpr EXT_DATA_TYPE code = EXT_DATA_TYPE_QUERYBIZMOD;
     static constexpr char typeName[] = "zelvane::EQueryBizMod";
     static constexpr char elementType = Int::elementType;
-    static constexpr bool writesItself = false;
 
     template <class Form>
     static std::size_t valueBytes(EQueryBizMod v) {

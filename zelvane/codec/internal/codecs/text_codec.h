@@ -14,11 +14,10 @@
 namespace zelvane {
 
 template <>
-struct MemberCodec<std::string> {
+struct MemberCodec<std::string> : PlainCodec<MemberCodec<std::string>> {
     static constexpr EXT_DATA_TYPE code = EXT_DATA_TYPE_STRING;
     static constexpr char typeName[] = "std::string";
     static constexpr char elementType = mongo::String;
-    static constexpr bool writesItself = false;
 
     template <class Form>
     static std::size_t valueBytes(const std::string& v) {

@@ -8,7 +8,7 @@
 
 #include "zelvane/common/account_info.h"
 #include "zelvane/messages/pattern/key_forms.h"
-#include "zelvane/messages/pattern/export.h"
+#include "zelvane/messages/export.h"
 
 namespace zelvane {
 

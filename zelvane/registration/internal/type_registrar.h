@@ -7,12 +7,13 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "zelvane/codec/internal/member_codec.h"
-#include "zelvane/codec/internal/type_creator.h"
+#include "zelvane/framework/ext_data_type.h"
 #include "zelvane/framework/field_des.h"
+#include "zelvane/framework/field_parse.h"
 #include "zelvane/framework/struct_des.h"
 #include "zelvane/framework/type_manager.h"
 #include "zelvane/messages/pattern/dictionary_values.h"
+#include "zelvane/registration/internal/type_creator.h"
 
 namespace zelvane {
 
@@ -25,7 +26,7 @@ protected:
 
     typedef boost::shared_ptr<IFieldParse> (*ParserFactory)();
 
-    void addField(int fieldId, EXT_DATA_TYPE type, const char* description,
+    void addField(int fieldId, EXT_DATA_TYPE type, int nestedStructId, const char* description,
                   std::size_t descriptionLength, const char* validList, double version,
                   BoolMapKind flags, const char* typeName, const char* fieldName,
                   ParserFactory makeParser, int offset);
@@ -43,7 +44,8 @@ private:
     StructDes::FieldMap m_fields;
 };
 
-// Builds and registers the descriptor of message class T: one field
+// Builds and registers the descriptor of class T (a message, or the account
+// record): one field
 // descriptor per dictionary row, each with a parser object of its own, then
 // the type descriptor, which goes into T::s_desc and, with a new creator, to
 // the type manager.
@@ -59,8 +61,8 @@ public:
     void field(int fieldId, const char* description, std::size_t descriptionLength,
                const char* validList, double version, BoolMapKind flags) {
         typedef typename Parser::Codec Codec;
-        addField(fieldId, Codec::code, description, descriptionLength, validList, version, flags,
-                 Codec::typeName, Parser::name(), &Parser::make,
+        addField(fieldId, Codec::code, Codec::nestedStructId, description, descriptionLength,
+                 validList, version, flags, Codec::typeName, Parser::name(), &Parser::make,
                  memberOffset(m_sample.*Parser::member()));
     }
 

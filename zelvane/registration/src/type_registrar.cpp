@@ -1,4 +1,4 @@
-#include "zelvane/messages/pattern/internal/type_registrar.h"
+#include "zelvane/registration/internal/type_registrar.h"
 
 namespace zelvane {
 
@@ -8,7 +8,8 @@ TypeRegistrarBase::TypeRegistrarBase(int structId, int parentId, const char* nam
 
 TypeRegistrarBase::~TypeRegistrarBase() {}
 
-void TypeRegistrarBase::addField(int fieldId, EXT_DATA_TYPE type, const char* description,
+void TypeRegistrarBase::addField(int fieldId, EXT_DATA_TYPE type, int nestedStructId,
+                                 const char* description,
                                  std::size_t descriptionLength, const char* validList,
                                  double version, BoolMapKind flags, const char* typeName,
                                  const char* fieldName, ParserFactory makeParser,
@@ -16,10 +17,9 @@ void TypeRegistrarBase::addField(int fieldId, EXT_DATA_TYPE type, const char* de
     const boost::shared_ptr<IFieldParse> parser = makeParser();
     FieldDes::BoolMap boolMap;
     if (flags == BoolMapKind::one_true) boolMap[1] = true;
-    // An account field names the struct id of the record it holds.
-    const int secondInt = type == EXT_DATA_TYPE_ACCOUNTINFO ? account_record::structId : -1;
+    // A field that holds a message of its own names that message's struct id.
     const FieldDes field(fieldId, type, std::string(description, descriptionLength), version, 0,
-                         secondInt, validList, typeName, boolMap, FieldDes::ListMap(), fieldName,
+                         nestedStructId, validList, typeName, boolMap, FieldDes::ListMap(), fieldName,
                          parser, offset, false);
     // A field id met twice keeps its first descriptor.
     m_fields.insert(std::make_pair(fieldId, field));
