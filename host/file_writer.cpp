@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <charconv>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -53,6 +55,8 @@ struct WriteTarget {
     int descriptor = -1;  // the descriptor of this process the path names
     bool exists = false;
     mode_t mode = 0;  // of the file there, when it exists
+    uid_t owner = 0;
+    gid_t group = 0;
 };
 
 // The descriptor that `path`, an entry of /proc, names in this process's
@@ -92,6 +96,8 @@ WriteTarget writeTarget(const std::string& out) {
             target.exists = true;
             target.replace = S_ISREG(info.st_mode);
             target.mode = info.st_mode & 07777;
+            target.owner = info.st_uid;
+            target.group = info.st_gid;
             return target;
         }
         std::string link(static_cast<std::size_t>(info.st_size) + 1, '\0');
@@ -121,6 +127,89 @@ void writeInPlace(const std::string& out, const char* data, std::size_t size) {
     if (!ok || !closed) throw std::runtime_error(systemError("cannot write", out));
 }
 
+// The signals that end the host, by a user (SIGINT), a system going down
+// (SIGTERM) or a terminal gone (SIGHUP): each removes the new file first.
+const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The new file while it exists, for the handler to remove.
+char g_temporary[PATH_MAX];
+volatile std::sig_atomic_t g_temporaryExists = 0;
+
+extern "C" void removeTemporaryAndEnd(int signal) {
+    if (g_temporaryExists) unlink(g_temporary);
+    // SA_RESETHAND gave the signal its default action back: raised again, it
+    // ends the host as soon as this handler returns.
+    raise(signal);
+}
+
+void handleEndingSignals() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = removeTemporaryAndEnd;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (const int s : kEndingSignals) sigaddset(&action.sa_mask, s);
+    for (const int s : kEndingSignals) {
+        // A signal ignored by whoever started the host (nohup, a background
+        // job) stays ignored.
+        struct sigaction before;
+        if (sigaction(s, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+            sigaction(s, &action, nullptr);
+        }
+    }
+}
+
+// Holds the ending signals off while the new file and what the handler knows
+// of it change together.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int s : kEndingSignals) sigaddset(&held, s);
+        sigprocmask(SIG_BLOCK, &held, &m_before);
+    }
+    ~EndingSignalsHeld() {
+        const int saved = errno;
+        sigprocmask(SIG_SETMASK, &m_before, nullptr);
+        errno = saved;
+    }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t m_before;
+};
+
+// Root may give the new file the old one's owner; another user may give it
+// the old group when that is one of theirs. Otherwise the new file is the
+// user's, as any file they create.
+void keepOwner(int fd, const WriteTarget& target) {
+    if (fchown(fd, target.owner, target.group) != 0) {
+        const int groupKept = fchown(fd, static_cast<uid_t>(-1), target.group);
+        static_cast<void>(groupKept);
+    }
+}
+
+// A rename is on disk only once its directory is. A directory the user may
+// not read cannot be opened to be synced, and some file systems sync none
+// (EINVAL): the file is replaced all the same.
+void syncDirectory(const std::string& directory, const std::string& out) {
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    const bool synced = fsync(fd) == 0 || errno == EINVAL;
+    const int failure = errno;
+    close(fd);
+    if (!synced) {
+        errno = failure;
+        throw std::runtime_error(systemError("cannot sync the directory of", out) +
+                                 " (the file is replaced, but may not be on disk yet)");
+    }
+}
+
 }  // namespace
 
 // The data goes to a new file beside the old one, which replaces it only once
@@ -138,6 +227,15 @@ void writeFile(const std::string& out, const char* data, std::size_t size) {
         writeInPlace(out, data, size);
         return;
     }
+    const char* const leftAsItWas = target.exists ? " (the file is left as it was)" : "";
+    // The rename needs only the directory's permission: what an in-place
+    // write could not do is refused here too. Root may write any file, a
+    // read-only one too, but not one on a read-only file system or an
+    // immutable one.
+    if (target.exists && faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
+        throw std::runtime_error(systemError("cannot write", out) + leftAsItWas);
+    }
+    handleEndingSignals();
     const std::string directory = directoryOf(target.path);
     // Hidden, and short enough to be a valid name whatever the file's.
     const std::string base =
@@ -147,15 +245,24 @@ void writeFile(const std::string& out, const char* data, std::size_t size) {
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         temporary = directory + "/." + base + "." + std::to_string(getpid()) + "-" +
                     std::to_string(attempt) + ".tmp";
+        if (temporary.size() >= sizeof g_temporary) {
+            errno = ENAMETOOLONG;
+            break;
+        }
+        EndingSignalsHeld held;
+        std::memcpy(g_temporary, temporary.c_str(), temporary.size() + 1);
         // A new file gets 0666 less the umask, as any file the user creates.
         fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        g_temporaryExists = fd >= 0;
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
         throw std::runtime_error(
             systemError(target.exists ? "cannot create a new file beside" : "cannot create", out));
     }
-    // An existing file keeps its mode.
+    if (target.exists) keepOwner(fd, target);
+    // An existing file keeps its mode; after the owner, whose change clears
+    // the set-user-ID and set-group-ID bits.
     bool ok = (!target.exists || fchmod(fd, target.mode) == 0) && writeAll(fd, data, size) &&
               fsync(fd) == 0;
     int failure = errno;
@@ -163,16 +270,20 @@ void writeFile(const std::string& out, const char* data, std::size_t size) {
         ok = false;
         failure = errno;
     }
-    if (ok && rename(temporary.c_str(), target.path.c_str()) != 0) {
-        ok = false;
-        failure = errno;
+    {
+        EndingSignalsHeld held;
+        if (ok && rename(temporary.c_str(), target.path.c_str()) != 0) {
+            ok = false;
+            failure = errno;
+        }
+        if (!ok) unlink(temporary.c_str());
+        g_temporaryExists = 0;
     }
     if (!ok) {
-        unlink(temporary.c_str());
         errno = failure;
-        throw std::runtime_error(systemError("cannot write", out) +
-                                 (target.exists ? " (the file is left as it was)" : ""));
+        throw std::runtime_error(systemError("cannot write", out) + leftAsItWas);
     }
+    syncDirectory(directory, out);
 }
 
 }  // namespace host

@@ -15,10 +15,13 @@ std::string systemError(const std::string& what, const std::string& path);
 bool writeAll(int fd, const char* data, std::size_t size);
 
 // Writes `out` whole or not at all. A regular file, or one not there yet, is
-// replaced by a new file beside it, renamed over it once written and synced;
-// anything else (a device, a FIFO, a descriptor of /proc) is written in
-// place. Raises std::runtime_error naming `out`; the old file is then as it
-// was.
+// replaced by a new file beside it, renamed over it once written and synced,
+// and the directory synced after the rename; anything else (a device, a FIFO,
+// a descriptor of /proc) is written in place. An existing file the user may
+// not write is refused; the new file keeps the old one's mode, and its owner
+// and group where the process may set them. SIGINT, SIGTERM and SIGHUP
+// during the write remove the new file before the host dies of them. Raises
+// std::runtime_error naming `out`; the old file is then as it was.
 void writeFile(const std::string& out, const char* data, std::size_t size);
 
 }  // namespace host

@@ -2,6 +2,8 @@
 // dump of the vocabulary, the decoding of a user's document and the errors.
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -72,6 +74,13 @@ bool contains(const std::string& text, const std::string& part) {
 // Where the host's standard output goes.
 enum class Stdout { File, Full, ClosedPipe };
 
+// A user the host may run as, with the groups it is in.
+struct Identity {
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+};
+
 // How the host is started, beyond its arguments.
 struct Child {
     Stdout sink = Stdout::File;
@@ -80,6 +89,9 @@ struct Child {
     bool ignoreFileSizeSignal = false;  // SIGXFSZ, the default action otherwise
     mode_t umask = 022;
     std::string preload;  // LD_PRELOAD, when not empty
+    std::vector<std::string> environment;  // NAME=value, beyond this process's
+    std::vector<int> ignoredSignals;       // as a parent that ignores them leaves them
+    const Identity* user = nullptr;        // this process's user when null
 };
 
 class HostBinary : public ::testing::Test {
@@ -99,14 +111,19 @@ protected:
         return run(args, child);
     }
 
-    // Everything the child needs is made before fork(): it only opens,
-    // duplicates descriptors, sets its limit and signals, and executes.
     HostRun run(const std::vector<std::string>& args, const Child& child = Child()) const {
+        return finish(start(args, child), child);
+    }
+
+    // Starts the host, and answers its process id, or -1.
+    // Everything the child needs is made before fork(): it only opens,
+    // duplicates descriptors, sets its limit, signals and user, and executes.
+    pid_t start(const std::vector<std::string>& args, const Child& child) const {
         const std::string outPath = path("stdout"), errPath = path("stderr");
         int pipeEnds[2] = {-1, -1};
         if (child.sink == Stdout::ClosedPipe) {
             // Nobody will read: the first write fails with EPIPE.
-            if (pipe2(pipeEnds, O_CLOEXEC) != 0) return HostRun{-1, "", "cannot make a pipe"};
+            if (pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;
             close(pipeEnds[0]);
         }
         const char* stdoutFile = child.sink == Stdout::Full ? "/dev/full" : outPath.c_str();
@@ -120,6 +137,7 @@ protected:
             if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0) envText.push_back(*e);
         }
         if (!child.preload.empty()) envText.push_back("LD_PRELOAD=" + child.preload);
+        envText.insert(envText.end(), child.environment.begin(), child.environment.end());
         std::vector<char*> envp;
         for (std::string& e : envText) envp.push_back(&e[0]);
         envp.push_back(nullptr);
@@ -135,19 +153,36 @@ protected:
                 dup2(err, 2) < 0) {
                 _exit(126);
             }
-            // The host gets SIGPIPE's default action, whatever this process
-            // does with it, as from a shell.
-            signal(SIGPIPE, SIG_DFL);
+            // The host gets the default action of the signals it handles,
+            // none blocked, whatever this process does with them, as from a
+            // shell.
+            for (const int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            for (const int s : child.ignoredSignals) signal(s, SIG_IGN);
             signal(SIGXFSZ, child.ignoreFileSizeSignal ? SIG_IGN : SIG_DFL);
             if (child.fileSizeLimit != RLIM_INFINITY) {
                 const struct rlimit limit = {child.fileSizeLimit, child.fileSizeLimit};
                 if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
             }
             umask(child.umask);
+            if (child.user != nullptr &&
+                (setgroups(child.user->groups.size(), child.user->groups.data()) != 0 ||
+                 setresgid(child.user->gid, child.user->gid, child.user->gid) != 0 ||
+                 setresuid(child.user->uid, child.user->uid, child.user->uid) != 0)) {
+                _exit(126);
+            }
             execve(ZV_HOST_BINARY, argv.data(), envp.data());
             _exit(127);
         }
         if (pipeEnds[1] >= 0) close(pipeEnds[1]);
+        return pid;
+    }
+
+    // Waits for the host start() started to end, and answers what it did.
+    HostRun finish(pid_t pid, const Child& child) const {
+        const std::string outPath = path("stdout"), errPath = path("stderr");
         if (pid < 0) return HostRun{-1, "", "cannot run " ZV_HOST_BINARY};
         int wstatus = 0;
         while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
@@ -805,6 +840,220 @@ TEST_F(HostBinary, WrittenFileKeepsItsModeAndItsLinks) {
             c.throughLink ? std::vector<std::string>{"link.json", "vocabulary.json"}
                           : std::vector<std::string>{"vocabulary.json"};
         EXPECT_EQ(entries, entriesOf(path("out")));
+    }
+}
+
+struct Ownership {
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+    bool operator==(const Ownership& o) const {
+        return uid == o.uid && gid == o.gid && mode == o.mode;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Ownership& o) {
+    return os << o.uid << ':' << o.gid << " mode " << std::oct << o.mode << std::dec;
+}
+
+Ownership ownershipOf(const std::string& file) {
+    struct stat info;
+    if (stat(file.c_str(), &info) != 0) return Ownership{0, 0, 0};
+    return Ownership{info.st_uid, info.st_gid, info.st_mode & 07777};
+}
+
+// The user a test runs the host as: nobody, or its usual ids where no
+// passwd entry names it.
+Identity otherUser() {
+    const passwd* entry = getpwnam("nobody");
+    const uid_t uid = entry != nullptr ? entry->pw_uid : 65534;
+    const gid_t gid = entry != nullptr ? entry->pw_gid : 65534;
+    return Identity{uid, gid, {gid}};
+}
+
+// A file that root replaces keeps its owner, its group and its mode, the
+// set-user-ID bit that a change of owner clears included. A read-only file is
+// root's to write, as it is in place.
+TEST_F(HostBinary, RootKeepsTheOwnerOfTheFileItReplaces) {
+    if (geteuid() != 0) GTEST_SKIP() << "not run as root: no file of another user can be made";
+    const HostRun reference = run({"--dump-json"});
+    ASSERT_EQ(0, reference.status) << reference.err;
+    const Identity other = otherUser();
+    const std::string out = path("out/vocabulary.json");
+    const struct {
+        const char* what;
+        Ownership before;
+    } cases[] = {
+        {"another user's file", {other.uid, other.gid, 0640}},
+        {"another user's set-user-ID program", {other.uid, other.gid, 04755}},
+        {"root's read-only file", {0, 0, 0444}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path("out"));
+        std::filesystem::create_directory(path("out"));
+        spit(out, "old");
+        ASSERT_EQ(0, chown(out.c_str(), c.before.uid, c.before.gid));
+        ASSERT_EQ(0, chmod(out.c_str(), c.before.mode));
+        const HostRun r = run({"--dump-json", out});
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_TRUE(slurp(out) == reference.out) << "OUT is not the dump";
+        EXPECT_EQ(c.before, ownershipOf(out));
+    }
+}
+
+// Another user replaces only a file it may write, as in place: its own
+// read-only file is refused, and so is root's. The file it replaces becomes
+// its own, with the old group when it is in that group.
+TEST_F(HostBinary, AnotherUserReplacesOnlyAFileItMayWrite) {
+    if (geteuid() != 0) GTEST_SKIP() << "not run as root: cannot run the host as another user";
+    const gid_t kSharedGroup = 4242;  // a group of the user's that is not its own
+    Identity user = otherUser();
+    user.groups.push_back(kSharedGroup);
+    Child child;
+    child.user = &user;
+    // The user reaches the files of this test through its folder.
+    ASSERT_EQ(0, chmod(m_dir.c_str(), 0711));
+    const HostRun reference = run({"--dump-json"}, child);
+    if (reference.status != 0) {
+        GTEST_SKIP() << "the host does not run as uid " << user.uid << " here (status "
+                     << reference.status << "): " << reference.err
+                     << " (a build tree other users may not read?)";
+    }
+    const std::string out = path("out/vocabulary.json");
+    const struct {
+        const char* what;
+        Ownership before;
+        bool written;
+        Ownership after;
+    } cases[] = {
+        {"its own read-only file", {user.uid, user.gid, 0444}, false, {user.uid, user.gid, 0444}},
+        {"root's file", {0, 0, 0644}, false, {0, 0, 0644}},
+        {"root's file that anyone may write", {0, 0, 0666}, true, {user.uid, user.gid, 0666}},
+        {"root's file of a group the user is in",
+         {0, kSharedGroup, 0664},
+         true,
+         {user.uid, kSharedGroup, 0664}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path("out"));
+        std::filesystem::create_directory(path("out"));
+        ASSERT_EQ(0, chown(path("out").c_str(), user.uid, user.gid));
+        spit(out, "old");
+        ASSERT_EQ(0, chown(out.c_str(), c.before.uid, c.before.gid));
+        ASSERT_EQ(0, chmod(out.c_str(), c.before.mode));
+        const HostRun r = run({"--dump-json", out}, child);
+        if (c.written) {
+            EXPECT_EQ(0, r.status) << r.err;
+            EXPECT_TRUE(slurp(out) == reference.out) << "OUT is not the dump";
+        } else {
+            EXPECT_EQ(1, r.status);
+            EXPECT_EQ("zelvane-host: error: cannot write " + out + ": " + std::strerror(EACCES) +
+                          " (the file is left as it was)\n",
+                      r.err);
+            EXPECT_EQ("old", slurp(out).substr(0, 40));
+        }
+        EXPECT_EQ(c.after, ownershipOf(out));
+        EXPECT_EQ(std::vector<std::string>{"vocabulary.json"}, entriesOf(path("out")));
+    }
+}
+
+// A host ended by SIGINT, SIGTERM or SIGHUP while its new file is made
+// leaves the old file as it was and nothing beside it. A signal that was
+// ignored when the host started (nohup) stays ignored: the host goes on.
+TEST_F(HostBinary, SignalledWriteLeavesNothingBehind) {
+    const HostRun reference = run({"--dump-json"});
+    ASSERT_EQ(0, reference.status) << reference.err;
+    const std::string out = path("out/vocabulary.json");
+    const struct {
+        const char* what;
+        int signal;
+        bool existed;
+        bool ignored;
+    } cases[] = {
+        {"SIGINT", SIGINT, true, false},
+        {"SIGTERM, no file before", SIGTERM, false, false},
+        {"SIGHUP", SIGHUP, true, false},
+        {"SIGHUP ignored from the start", SIGHUP, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path("out"));
+        std::filesystem::create_directory(path("out"));
+        if (c.existed) spit(out, "old");
+        Child child;
+        child.preload = ZV_SYNC_PROBE_LIBRARY;
+        child.environment = {"ZV_STOP_AT_FSYNC=1"};
+        if (c.ignored) child.ignoredSignals = {c.signal};
+        const pid_t pid = start({"--dump-json", out}, child);
+        ASSERT_LT(0, pid);
+        int wstatus = 0;
+        while (waitpid(pid, &wstatus, WUNTRACED) < 0 && errno == EINTR) {
+        }
+        if (!WIFSTOPPED(wstatus)) {
+            ADD_FAILURE() << "the host did not stop at the sync of its new file";
+            continue;
+        }
+        // Stopped with its new file written beside the old one.
+        EXPECT_EQ(c.existed ? 2u : 1u, entriesOf(path("out")).size());
+        kill(pid, c.signal);
+        kill(pid, SIGCONT);
+        const HostRun r = finish(pid, child);
+        if (c.ignored) {
+            EXPECT_EQ(0, r.status) << r.err;
+            EXPECT_TRUE(slurp(out) == reference.out) << "OUT is not the dump";
+            continue;
+        }
+        EXPECT_EQ(128 + c.signal, r.status) << r.err;
+        EXPECT_EQ("", r.err);
+        const std::vector<std::string> left =
+            c.existed ? std::vector<std::string>{"vocabulary.json"} : std::vector<std::string>{};
+        EXPECT_EQ(left, entriesOf(path("out")));
+        if (c.existed) {
+            EXPECT_EQ("old", slurp(out).substr(0, 40));
+        }
+    }
+}
+
+// The new file is synced, renamed over the old one, and then the directory
+// that holds it is synced, so that the rename too is on disk: the directory
+// of the file a link leads to, not the link's.
+TEST_F(HostBinary, ReplacedFileIsOnDiskWithItsDirectory) {
+    const std::string out = path("out/vocabulary.json"), link = path("other/link.json");
+    const std::string log = path("sync.log");
+    const struct {
+        const char* what;
+        bool existed;
+        bool throughLink;
+    } cases[] = {
+        {"new file", false, false},
+        {"existing file", true, false},
+        {"file behind a link in another directory", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* d : {"out", "other"}) {
+            std::filesystem::remove_all(path(d));
+            std::filesystem::create_directory(path(d));
+        }
+        std::filesystem::remove(log);
+        if (c.existed) spit(out, "old");
+        if (c.throughLink) {
+            ASSERT_EQ(0, symlink(out.c_str(), link.c_str()));
+        }
+        Child child;
+        child.preload = ZV_SYNC_PROBE_LIBRARY;
+        child.environment = {"ZV_SYNC_LOG=" + log};
+        const HostRun r = run({"--dump-json", c.throughLink ? link : out}, child);
+        EXPECT_EQ(0, r.status) << r.err;
+        const std::vector<std::string> lines = linesOf(slurp(log));
+        ASSERT_EQ(3u, lines.size()) << slurp(log);
+        const std::string directory = std::filesystem::canonical(path("out"));
+        EXPECT_EQ(0u, lines[0].find("fsync file " + directory + "/.")) << lines[0];
+        EXPECT_EQ(0u, lines[1].find("rename ")) << lines[1];
+        EXPECT_EQ(" " + out, lines[1].substr(lines[1].find_last_of(' '))) << lines[1];
+        EXPECT_EQ("fsync directory " + directory, lines[2]);
     }
 }
 
