@@ -657,6 +657,11 @@ TEST_F(HostBinary, BadInputExitsNonZeroWithAMessageOnStderr) {
         {{"--dump-json", full}, 1, "cannot write " + full + ": " + std::strerror(ENOSPC)},
         {{"decode", "11301"}, 2, "decode takes a struct id and a file"},
         {{"decode", "113o1", path("login.json")}, 2, "struct id must be a number"},
+        {{"decode", "99999999999", path("login.json")},
+         2,
+         "the struct id 99999999999 is out of range (-2147483648 to 2147483647)"},
+        {{"decode", "-2147483649", path("login.json")}, 2, "struct id -2147483649 is out of range"},
+        {{"decode", "2147483647", path("login.json"), "--json"}, 1, "unknown struct id 2147483647"},
         {{"decode", "11301", path("login.json"), "--form", "wide"},
          2,
          "--form is named or compact"},
@@ -665,6 +670,15 @@ TEST_F(HostBinary, BadInputExitsNonZeroWithAMessageOnStderr) {
          2,
          "--write needs a file name, not an empty one"},
         {{"--dump-json", ""}, 2, "--dump-json needs a file name, not an empty one"},
+        {{"decode", "11301", path("login.json"), "--write="},
+         2,
+         "--write needs a file name, not an empty one"},
+        {{"--dump-json="}, 2, "--dump-json needs a file name, not an empty one"},
+        {{"decode", "11301", path("login.json"), "--form=wide"},
+         2,
+         "--form is named or compact, not 'wide'"},
+        {{"decode", "11301", path("login.json"), "--json=yes"}, 2, "--json takes no value"},
+        {{"--dump-json=a", "b"}, 2, "at most one file"},
         {{"decode", "11301", path("login.json"), "--json", "--form", "compact"},
          2,
          "--form names the form --write writes OUT in: give --write OUT too"},
@@ -674,7 +688,6 @@ TEST_F(HostBinary, BadInputExitsNonZeroWithAMessageOnStderr) {
         {{"--dump-json", "--", "a", "b"}, 2, "at most one file"},
         {{"decode", "11301", "--", path("login.json"), "--json"}, 2, "decode takes a struct id"},
         {{"frobnicate"}, 2, "unknown command frobnicate"},
-        {{"--version", "--help"}, 2, "--version takes no arguments"},
     };
     for (const auto& c : cases) {
         std::string command;
@@ -718,6 +731,37 @@ TEST_F(HostBinary, DoubleDashEndsTheOptions) {
     EXPECT_EQ(0, dumped.status) << dumped.err;
     EXPECT_EQ("", dumped.out);
     EXPECT_EQ(0u, slurp(path("-vocabulary.json")).find("{")) << "no dump written";
+}
+
+// A value after '=' is the value given as the next argument.
+TEST_F(HostBinary, OptionValueMayFollowAnEqualsSign) {
+    spit(path("login.json"), kLoginJson);
+    const std::string login = path("login.json"), out = path("out.bson");
+    const struct {
+        std::vector<std::string> apart, joined;
+    } cases[] = {
+        {{"decode", "11301", login, "--json", "--write", out},
+         {"decode", "11301", login, "--json", "--write=" + out}},
+        {{"decode", "--form", "compact", "--write", out, "11301", login, "--json"},
+         {"decode", "--form=compact", "--write=" + out, "11301", login, "--json"}},
+        {{"--dump-json", out}, {"--dump-json=" + out}},
+        {{"--dump-json"}, {"--dump-json=-"}},
+    };
+    for (const auto& c : cases) {
+        std::string command;
+        for (const std::string& a : c.joined) command += " " + a;
+        SCOPED_TRACE(command);
+        std::filesystem::remove(out);
+        const HostRun apart = run(c.apart);
+        ASSERT_EQ(0, apart.status) << apart.err;
+        const std::string written = slurp(out);
+        std::filesystem::remove(out);
+        const HostRun joined = run(c.joined);
+        EXPECT_EQ(0, joined.status) << joined.err;
+        // Whole dumps: said apart, they would fill the screen.
+        EXPECT_TRUE(apart.out == joined.out) << joined.out.substr(0, 200);
+        EXPECT_TRUE(written == slurp(out)) << slurp(out).substr(0, 200);
+    }
 }
 
 std::vector<std::string> entriesOf(const std::string& directory) {
@@ -1113,8 +1157,8 @@ TEST_F(HostBinary, OutThatIsNoRegularFileIsWrittenInPlace) {
     EXPECT_TRUE(isSymlink(stdoutLink));
 }
 
-// "-" is standard input for decode and standard output for --dump-json, after
-// "--" too.
+// "-" is standard input for decode and standard output for --write and
+// --dump-json, after "--" too.
 TEST_F(HostBinary, DashIsTheStandardStream) {
     spit(path("login.json"), kLoginJson);
     const HostRun fromFile =
@@ -1152,6 +1196,23 @@ TEST_F(HostBinary, DashIsTheStandardStream) {
         EXPECT_EQ(dump.out, r.out);
         EXPECT_FALSE(std::filesystem::exists("-"));
     }
+    // OUT "-" too, after the printed message; "./-" is a file of that name.
+    const std::string bson = slurp(path("login.bson"));
+    const std::string written = ": named form, " + std::to_string(bson.size()) + " bytes\n";
+    for (const char* option : {"--write", "--write=-"}) {
+        SCOPED_TRACE(option);
+        std::vector<std::string> args{"decode", "11301", path("login.json"), "--json", option};
+        if (args.back() == "--write") args.push_back("-");
+        const HostRun r = run(args);
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ(printed + bson + "written standard output" + written, r.out);
+        EXPECT_FALSE(std::filesystem::exists("-"));
+    }
+    const HostRun toDashFile =
+        run({"decode", "11301", path("login.json"), "--json", "--write", "./-"});
+    EXPECT_EQ(0, toDashFile.status) << toDashFile.err;
+    EXPECT_EQ(printed + "written ./-" + written, toDashFile.out);
+    EXPECT_EQ(bson, slurp("-"));
     std::filesystem::current_path(here);
 
     // Errors name standard input.
@@ -1179,14 +1240,25 @@ TEST_F(HostBinary, DashIsTheStandardStream) {
     }
 }
 
-// The version printed and dumped is the library's, and when the library
-// loaded is not the one the host was built against, both are said.
-TEST_F(HostBinary, VersionIsTheLibrarysOwn) {
+// The version is one line, the program's name and its version last, that of
+// the library it was built with; a library of another version loaded is named
+// in the parentheses, and dumped. What follows --version is not looked at, as
+// after --help.
+TEST_F(HostBinary, VersionIsOneLineNamingTheLibraryLoaded) {
     const HostRun r = run({"--version"});
     EXPECT_EQ(0, r.status) << r.err;
-    EXPECT_EQ("zelvane connect library " ZV_VERSION_STRING "\n", r.out);
+    EXPECT_EQ("zelvane-host (zelvane connect) " ZV_VERSION_STRING "\n", r.out);
     EXPECT_EQ("", r.err);
-    const HostRun help = run({"--help"});
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version", "extra"}, {"--version", "--help"}}) {
+        SCOPED_TRACE(args.back());
+        const HostRun extra = run(args);
+        EXPECT_EQ(0, extra.status) << extra.err;
+        EXPECT_EQ(r.out, extra.out);
+        EXPECT_EQ("", extra.err);
+    }
+    const HostRun help = run({"--help", "extra"});
+    EXPECT_EQ(0, help.status) << help.err;
     EXPECT_TRUE(contains(help.out, "zelvane-host --version")) << help.out;
 
     // A library that answers another version.
@@ -1194,8 +1266,7 @@ TEST_F(HostBinary, VersionIsTheLibrarysOwn) {
     other.preload = ZV_OTHER_VERSION_LIBRARY;
     const HostRun mismatch = run({"--version"}, other);
     EXPECT_EQ(0, mismatch.status) << mismatch.err;
-    EXPECT_EQ("zelvane connect library " ZV_OTHER_VERSION
-              " (zelvane-host was built against the headers of " ZV_VERSION_STRING ")\n",
+    EXPECT_EQ("zelvane-host (zelvane connect " ZV_OTHER_VERSION ") " ZV_VERSION_STRING "\n",
               mismatch.out);
     const HostRun dumped = run({"--dump-json"}, other);
     EXPECT_EQ(0, dumped.status) << dumped.err;
@@ -1203,8 +1274,10 @@ TEST_F(HostBinary, VersionIsTheLibrarysOwn) {
 }
 
 // Output that cannot be written is an error with its cause, whatever the
-// command and however far it got.
-TEST_F(HostBinary, UnwritableStandardOutputFailsEveryCommand) {
+// command and however far it got; but a pipe its reader closed (head) ends
+// the host quietly by SIGPIPE, as it ends any filter, unless SIGPIPE was
+// ignored when the host started.
+TEST_F(HostBinary, UnwritableStandardOutputEndsEveryCommand) {
     spit(path("login.json"), kLoginJson);
     const std::vector<std::vector<std::string> > commands = {
         {},
@@ -1217,21 +1290,29 @@ TEST_F(HostBinary, UnwritableStandardOutputFailsEveryCommand) {
     const struct {
         const char* what;
         Stdout sink;
-        int error;
-    } sinks[] = {{"full disk", Stdout::Full, ENOSPC}, {"closed pipe", Stdout::ClosedPipe, EPIPE}};
+        bool pipeSignalIgnored;
+        int status;
+        int error;  // 0: nothing said
+    } sinks[] = {{"full disk", Stdout::Full, false, 1, ENOSPC},
+                 {"closed pipe", Stdout::ClosedPipe, false, 128 + SIGPIPE, 0},
+                 {"closed pipe, SIGPIPE ignored", Stdout::ClosedPipe, true, 1, EPIPE}};
     for (const auto& sink : sinks) {
+        Child child;
+        child.sink = sink.sink;
+        if (sink.pipeSignalIgnored) child.ignoredSignals = {SIGPIPE};
         for (const std::vector<std::string>& args : commands) {
             std::string command;
             for (const std::string& a : args) command += " " + a;
             SCOPED_TRACE(sink.what + command);
-            const HostRun r = run(args, sink.sink);
-            EXPECT_EQ(1, r.status) << r.err;
-            EXPECT_EQ("zelvane-host: error: cannot write standard output: " +
-                          std::string(std::strerror(sink.error)) + "\n",
+            const HostRun r = run(args, child);
+            EXPECT_EQ(sink.status, r.status) << r.err;
+            EXPECT_EQ(sink.error == 0 ? std::string()
+                                      : "zelvane-host: error: cannot write standard output: " +
+                                            std::string(std::strerror(sink.error)) + "\n",
                       r.err);
         }
         // Nothing goes to standard output here: nothing fails.
-        const HostRun toFile = run({"--dump-json", path("vocabulary.json")}, sink.sink);
+        const HostRun toFile = run({"--dump-json", path("vocabulary.json")}, child);
         EXPECT_EQ(0, toFile.status) << toFile.err;
         EXPECT_EQ("", toFile.err);
     }
