@@ -3,17 +3,15 @@
 // it as JSON or decodes a user's document (see usage()).
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -22,6 +20,7 @@
 
 #include <lua5.1/lua.hpp>
 
+#include "host/file_writer.h"
 #include "host/json_reader.h"
 #include "host/message_printer.h"
 #include "host/samples.h"
@@ -31,6 +30,8 @@
 namespace {
 
 using namespace zelvane;
+using host::systemError;
+using host::writeAll;
 
 // Larger input is refused before it is read: no document can be this big.
 const std::size_t kMaxInputFile = 4 * kMaxDocumentSize;
@@ -48,24 +49,43 @@ const char kUsage[] =
     "      message of STRUCT_ID and prints it field by field (passwords masked).\n"
     "      FILE holds one BSON document, or JSON text with --json (texts in UTF-8;\n"
     "      the message holds them in GBK). Keys may be field names or compact\n"
-    "      positions. --write writes the message to OUT as BSON in the named form\n"
-    "      (the default) or the compact form. Options may come anywhere; after --\n"
-    "      none is taken (for a FILE that starts with -).\n"
+    "      positions. --write writes the message to OUT (- for standard output,\n"
+    "      after the printed message; ./- for a file of that name) as BSON in the\n"
+    "      named form (the default) or the compact form, its texts in GBK as the\n"
+    "      message holds them: a strict BSON reader, which takes UTF-8 only,\n"
+    "      refuses a text that is not ASCII, such as one read with --json.\n"
+    "      Options may come anywhere; after -- none is taken (for a FILE that\n"
+    "      starts with -).\n"
     "  zelvane-host --version\n"
-    "      Prints the version of the zelvane connect library in use.\n"
+    "      Prints zelvane-host's name and version, that of the library it was built\n"
+    "      with, in one line; a library of another version, when one is loaded, is\n"
+    "      named with its version inside the parentheses.\n"
     "  zelvane-host --help\n"
     "\n"
+    "A value may also follow its option after '=': --write=OUT, --form=compact,\n"
+    "--dump-json=FILE. Arguments after --help or --version are not looked at.\n"
+    "\n"
     "A file that is written (OUT, or FILE of --dump-json) is replaced only once its\n"
-    "new content is complete: on an error it stays as it was. A device, a FIFO or\n"
-    "a descriptor such as /dev/stdout is written in place.\n"
+    "new content is complete, then its directory is synced: on an error, or on\n"
+    "SIGINT, SIGTERM or SIGHUP, it stays as it was and nothing is left beside it.\n"
+    "The new file keeps the old one's mode, and its owner and group where the user\n"
+    "may set them: root keeps both; another user keeps the group if in it, and the\n"
+    "file becomes theirs. Hard links are not kept: the old file's other names keep\n"
+    "the old content. A file the user may not write is refused, as a write in\n"
+    "place would be; root may write any file, a read-only one too, but not one on\n"
+    "a read-only file system or an immutable one. A device, a FIFO or a\n"
+    "descriptor such as /dev/stdout is written in place.\n"
     "\n"
     "Exit status: 0 on success, 1 on a failed round trip, a bad file, struct id or\n"
-    "document, or output that cannot be written, 2 on a usage error.\n";
+    "document, or output that cannot be written, 2 on a usage error. Standard\n"
+    "output closed by its reader (as by head) ends zelvane-host quietly by SIGPIPE,\n"
+    "unless SIGPIPE was ignored when it started.\n";
 
 // What a usage error prints after saying what is wrong.
 const char kUsageHint[] = "Try 'zelvane-host --help' for more information.\n";
 
-// The name that stands for standard input (decode) or output (--dump-json).
+// The name that stands for standard input (FILE of decode) or output (OUT,
+// FILE of --dump-json).
 const char kStandardStream[] = "-";
 
 struct UsageError : std::runtime_error {
@@ -80,14 +100,13 @@ struct DecodeRequest {
     DocumentForm form = DocumentForm::Named;
 };
 
-std::string systemError(const std::string& what, const std::string& path) {
-    return what + " " + path + ": " + std::strerror(errno);
+// FILE, or OUT, as messages name it.
+std::string displayName(const std::string& file, const char* stream = "standard input") {
+    return file == kStandardStream ? stream : file;
 }
 
-// FILE as messages name it.
-std::string displayName(const std::string& file) {
-    return file == kStandardStream ? "standard input" : file;
-}
+// Whether SIGPIPE was ignored by whoever started the host.
+bool g_pipeSignalIgnored = false;
 
 std::string readFile(const std::string& file) {
     const std::string path = displayName(file);
@@ -121,166 +140,20 @@ std::string readFile(const std::string& file) {
     }
 }
 
-// All of `size` bytes to the descriptor; false with errno set on failure.
-bool writeAll(int fd, const char* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = write(fd, data + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-std::string directoryOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Where writing `path` lands. A regular file, or one not there yet, is
-// replaced by a rename; anything else (a device, a FIFO, a directory) is
-// opened and written in place. A descriptor of this process, such as the one
-// /dev/stdout leads to, is written through that descriptor, after what the
-// host has written there already; any other entry of /proc is written in
-// place. Symbolic links are followed, so that a link stays and its file is
-// replaced.
-struct WriteTarget {
-    std::string path;
-    bool replace = false;
-    int descriptor = -1;  // the descriptor of this process the path names
-    bool exists = false;
-    mode_t mode = 0;  // of the file there, when it exists
-};
-
-// The descriptor that `path`, an entry of /proc, names in this process's
-// table of descriptors, or -1.
-int ownDescriptor(const std::string& path) {
-    char* resolved = realpath(directoryOf(path).c_str(), nullptr);
-    if (resolved == nullptr) return -1;
-    const bool own = std::string(resolved) == "/proc/" + std::to_string(getpid()) + "/fd";
-    std::free(resolved);
-    const std::string name = path.substr(path.find_last_of('/') + 1);
-    int fd = -1;
-    const std::from_chars_result r = std::from_chars(name.data(), name.data() + name.size(), fd);
-    if (!own || name.empty() || r.ec != std::errc() || r.ptr != name.data() + name.size()) {
-        return -1;
-    }
-    return fd;
-}
-
-WriteTarget writeTarget(const std::string& out) {
-    WriteTarget target;
-    target.path = out;
-    // As many links as the kernel follows in one path.
-    for (int links = 0; links <= 40; ++links) {
-        struct statfs fs;
-        if (statfs(directoryOf(target.path).c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC) {
-            target.descriptor = ownDescriptor(target.path);
-            return target;
-        }
-        struct stat info;
-        if (lstat(target.path.c_str(), &info) != 0) {
-            // A missing directory shows when the file is created.
-            if (errno != ENOENT) throw std::runtime_error(systemError("cannot create", out));
-            target.replace = true;
-            return target;
-        }
-        if (!S_ISLNK(info.st_mode)) {
-            target.exists = true;
-            target.replace = S_ISREG(info.st_mode);
-            target.mode = info.st_mode & 07777;
-            return target;
-        }
-        std::string link(static_cast<std::size_t>(info.st_size) + 1, '\0');
-        const ssize_t n = readlink(target.path.c_str(), &link[0], link.size());
-        if (n < 0) throw std::runtime_error(systemError("cannot create", out));
-        // A link that grew since lstat: read it again.
-        if (static_cast<std::size_t>(n) >= link.size()) continue;
-        link.resize(static_cast<std::size_t>(n));
-        target.path = link[0] == '/' ? link : directoryOf(target.path) + "/" + link;
-    }
-    errno = ELOOP;
-    throw std::runtime_error(systemError("cannot create", out));
-}
-
-// Opens OUT and writes it in place: no rename can stand in for a device, a
-// FIFO or an entry of /proc.
-void writeInPlace(const std::string& out, const char* data, std::size_t size) {
-    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) throw std::runtime_error(systemError("cannot create", out));
-    struct stat info;
-    const bool ok = writeAll(fd, data, size) && fstat(fd, &info) == 0 &&
-                    (!S_ISREG(info.st_mode) || fsync(fd) == 0);
-    const int writeErrno = errno;
-    // close() can report an error of an earlier write (over NFS, say).
-    const bool closed = close(fd) == 0;
-    if (!ok) errno = writeErrno;
-    if (!ok || !closed) throw std::runtime_error(systemError("cannot write", out));
-}
-
-// Writes the file whole or not at all: the data goes to a new file beside it,
-// which replaces it only once written, synced and closed. On a failure the
-// new file is removed and the old one stays as it was.
-void writeFile(const std::string& out, const char* data, std::size_t size) {
-    const WriteTarget target = writeTarget(out);
-    if (target.descriptor >= 0) {
-        if (!writeAll(target.descriptor, data, size)) {
-            throw std::runtime_error(systemError("cannot write", out));
-        }
-        return;
-    }
-    if (!target.replace) {
-        writeInPlace(out, data, size);
-        return;
-    }
-    const std::string directory = directoryOf(target.path);
-    // Hidden, and short enough to be a valid name whatever the file's.
-    const std::string base =
-        target.path.substr(target.path.find_last_of('/') + 1).substr(0, 200);
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = directory + "/." + base + "." + std::to_string(getpid()) + "-" +
-                    std::to_string(attempt) + ".tmp";
-        // A new file gets 0666 less the umask, as any file the user creates.
-        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        throw std::runtime_error(
-            systemError(target.exists ? "cannot create a new file beside" : "cannot create", out));
-    }
-    // An existing file keeps its mode.
-    bool ok = (!target.exists || fchmod(fd, target.mode) == 0) && writeAll(fd, data, size) &&
-              fsync(fd) == 0;
-    int failure = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        failure = errno;
-    }
-    if (ok && rename(temporary.c_str(), target.path.c_str()) != 0) {
-        ok = false;
-        failure = errno;
-    }
-    if (!ok) {
-        unlink(temporary.c_str());
-        errno = failure;
-        throw std::runtime_error(systemError("cannot write", out) +
-                                 (target.exists ? " (the file is left as it was)" : ""));
-    }
-}
-
 // Standard output through write(2), so that a failure is seen with its cause
-// (a full disk, a closed pipe) and reported rather than lost in a buffer.
+// (a full disk) and reported rather than lost in a buffer. A reader that has
+// read enough and closed the pipe (head) ends the host quietly, by SIGPIPE,
+// as it ends any filter; unless SIGPIPE was ignored when the host started,
+// which asks for the error instead.
 void writeOut(const std::string& text) {
-    if (!writeAll(STDOUT_FILENO, text.data(), text.size())) {
-        throw std::runtime_error(std::string("cannot write standard output: ") +
-                                 std::strerror(errno));
+    if (writeAll(STDOUT_FILENO, text.data(), text.size())) return;
+    const int failure = errno;
+    if (failure == EPIPE && !g_pipeSignalIgnored) {
+        std::signal(SIGPIPE, SIG_DFL);
+        raise(SIGPIPE);
     }
+    throw std::runtime_error(std::string("cannot write standard output: ") +
+                             std::strerror(failure));
 }
 
 // Registration and the Lua entry points, as a host does once at start-up.
@@ -311,16 +184,21 @@ DecodeRequest parseDecode(const std::vector<std::string>& args) {
     bool formGiven = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
+        // An option's value may follow it after '=' (--write=OUT).
+        const std::size_t equals = a.compare(0, 2, "--") == 0 ? a.find('=') : std::string::npos;
+        const std::string name = a.substr(0, equals);
+        const bool valueGiven = equals != std::string::npos;
         if (!options || isNumber(a)) {
             positional.push_back(a);
         } else if (a == "--") {
             options = false;
-        } else if (a == "--json") {
+        } else if (name == "--json") {
+            if (valueGiven) throw UsageError("--json takes no value");
             request.json = true;
-        } else if (a == "--write" || a == "--form") {
-            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
-            const std::string& v = args[++i];
-            if (a == "--write") {
+        } else if (name == "--write" || name == "--form") {
+            if (!valueGiven && i + 1 >= args.size()) throw UsageError(a + " needs a value");
+            const std::string v = valueGiven ? a.substr(equals + 1) : args[++i];
+            if (name == "--write") {
                 if (v.empty()) throw UsageError("--write needs a file name, not an empty one");
                 request.out = v;
                 continue;
@@ -346,6 +224,11 @@ DecodeRequest parseDecode(const std::vector<std::string>& args) {
     const std::string& id = positional[0];
     const std::from_chars_result r =
         std::from_chars(id.data(), id.data() + id.size(), request.structId);
+    if (r.ec == std::errc::result_out_of_range && r.ptr == id.data() + id.size()) {
+        throw UsageError("the struct id " + id + " is out of range (" +
+                         std::to_string(std::numeric_limits<int>::min()) + " to " +
+                         std::to_string(std::numeric_limits<int>::max()) + ")");
+    }
     if (id.empty() || r.ec != std::errc() || r.ptr != id.data() + id.size()) {
         throw UsageError("the struct id must be a number, not '" + id + "'");
     }
@@ -391,31 +274,47 @@ int decode(const DecodeRequest& request) {
         const bool named = request.form == DocumentForm::Named;
         const bson::BSONObj doc =
             named ? samples::namedDocument(*msg) : samples::compactDocument(*msg);
-        writeFile(request.out, doc.objdata(), static_cast<std::size_t>(doc.objsize()));
-        writeOut("written " + request.out + ": " + (named ? "named" : "compact") + " form, " +
-                 std::to_string(doc.objsize()) + " bytes\n");
+        const std::size_t size = static_cast<std::size_t>(doc.objsize());
+        if (request.out == kStandardStream) {
+            writeOut(std::string(doc.objdata(), size));
+        } else {
+            host::writeFile(request.out, doc.objdata(), size);
+        }
+        writeOut("written " + displayName(request.out, "standard output") + ": " +
+                 (named ? "named" : "compact") + " form, " + std::to_string(size) + " bytes\n");
     }
     return 0;
 }
 
-// The file --dump-json writes to, or empty for standard output.
-std::string parseDumpJson(const std::vector<std::string>& args) {
-    std::size_t first = 1;
-    if (args.size() > 1 && args[1] == "--") ++first;
-    if (args.size() > first + 1) throw UsageError("--dump-json takes at most one file");
-    if (args.size() == first || args[first] == kStandardStream) return std::string();
-    if (args[first].empty()) throw UsageError("--dump-json needs a file name, not an empty one");
-    return args[first];
+const char kDumpJson[] = "--dump-json";
+
+bool isDumpJson(const std::string& command) {
+    const std::size_t n = sizeof kDumpJson - 1;
+    return command.compare(0, n, kDumpJson) == 0 && (command.size() == n || command[n] == '=');
 }
 
-// The library's version, and the headers' when the library loaded differs.
+// The file --dump-json writes to, or empty for standard output.
+std::string parseDumpJson(const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    const std::size_t equals = args[0].find('=');
+    if (equals != std::string::npos) files.push_back(args[0].substr(equals + 1));
+    std::size_t first = 1;
+    if (args.size() > 1 && args[1] == "--") ++first;
+    files.insert(files.end(), args.begin() + static_cast<std::ptrdiff_t>(first), args.end());
+    if (files.size() > 1) throw UsageError("--dump-json takes at most one file");
+    if (files.empty() || files[0] == kStandardStream) return std::string();
+    if (files[0].empty()) throw UsageError("--dump-json needs a file name, not an empty one");
+    return files[0];
+}
+
+// One line, the program's name and version last: the version of the headers
+// it was built with. A library of another version, when one is loaded, is
+// named as the package's version, before the closing parenthesis.
 std::string versionText() {
     const std::string library = libraryVersion();
-    std::string text = "zelvane connect library " + library;
-    if (library != ZV_VERSION_STRING) {
-        text += " (zelvane-host was built against the headers of " ZV_VERSION_STRING ")";
-    }
-    return text + "\n";
+    const std::string package =
+        library == ZV_VERSION_STRING ? "zelvane connect" : "zelvane connect " + library;
+    return "zelvane-host (" + package + ") " ZV_VERSION_STRING "\n";
 }
 
 int dumpJson(const std::string& file) {
@@ -425,7 +324,7 @@ int dumpJson(const std::string& file) {
     if (file.empty()) {
         writeOut(json);
     } else {
-        writeFile(file, json.data(), json.size());
+        host::writeFile(file, json.data(), json.size());
     }
     return 0;
 }
@@ -435,8 +334,8 @@ int run(const std::vector<std::string>& args) {
         writeOut(kUsage);
         return 0;
     }
+    // What follows --help or --version is not looked at.
     if (!args.empty() && args[0] == "--version") {
-        if (args.size() > 1) throw UsageError("--version takes no arguments");
         writeOut(versionText());
         return 0;
     }
@@ -446,7 +345,7 @@ int run(const std::vector<std::string>& args) {
     const bool isDecode = !args.empty() && args[0] == "decode";
     if (isDecode) {
         request = parseDecode(args);
-    } else if (!args.empty() && args[0] == "--dump-json") {
+    } else if (!args.empty() && isDumpJson(args[0])) {
         dumpFile = parseDumpJson(args);
     } else if (!args.empty()) {
         throw UsageError("unknown command " + args[0]);
@@ -463,9 +362,10 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A closed pipe, or a file past the size limit, is a write error to
-    // report (and, for a file, to clean up after), not a silent death.
-    std::signal(SIGPIPE, SIG_IGN);
+    // A closed pipe (but standard output's: see writeOut), or a file past the
+    // size limit, is a write error to report (and, for a file, to clean up
+    // after), not a silent death.
+    g_pipeSignalIgnored = std::signal(SIGPIPE, SIG_IGN) == SIG_IGN;
     std::signal(SIGXFSZ, SIG_IGN);
     try {
         return run(std::vector<std::string>(argv + 1, argv + argc));

@@ -2,6 +2,8 @@
 // dump of the vocabulary, the decoding of a user's document and the errors.
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -72,6 +74,13 @@ bool contains(const std::string& text, const std::string& part) {
 // Where the host's standard output goes.
 enum class Stdout { File, Full, ClosedPipe };
 
+// A user the host may run as, with the groups it is in.
+struct Identity {
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+};
+
 // How the host is started, beyond its arguments.
 struct Child {
     Stdout sink = Stdout::File;
@@ -80,6 +89,9 @@ struct Child {
     bool ignoreFileSizeSignal = false;  // SIGXFSZ, the default action otherwise
     mode_t umask = 022;
     std::string preload;  // LD_PRELOAD, when not empty
+    std::vector<std::string> environment;  // NAME=value, beyond this process's
+    std::vector<int> ignoredSignals;       // as a parent that ignores them leaves them
+    const Identity* user = nullptr;        // this process's user when null
 };
 
 class HostBinary : public ::testing::Test {
@@ -99,14 +111,19 @@ protected:
         return run(args, child);
     }
 
-    // Everything the child needs is made before fork(): it only opens,
-    // duplicates descriptors, sets its limit and signals, and executes.
     HostRun run(const std::vector<std::string>& args, const Child& child = Child()) const {
+        return finish(start(args, child), child);
+    }
+
+    // Starts the host, and answers its process id, or -1.
+    // Everything the child needs is made before fork(): it only opens,
+    // duplicates descriptors, sets its limit, signals and user, and executes.
+    pid_t start(const std::vector<std::string>& args, const Child& child) const {
         const std::string outPath = path("stdout"), errPath = path("stderr");
         int pipeEnds[2] = {-1, -1};
         if (child.sink == Stdout::ClosedPipe) {
             // Nobody will read: the first write fails with EPIPE.
-            if (pipe2(pipeEnds, O_CLOEXEC) != 0) return HostRun{-1, "", "cannot make a pipe"};
+            if (pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;
             close(pipeEnds[0]);
         }
         const char* stdoutFile = child.sink == Stdout::Full ? "/dev/full" : outPath.c_str();
@@ -120,6 +137,7 @@ protected:
             if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0) envText.push_back(*e);
         }
         if (!child.preload.empty()) envText.push_back("LD_PRELOAD=" + child.preload);
+        envText.insert(envText.end(), child.environment.begin(), child.environment.end());
         std::vector<char*> envp;
         for (std::string& e : envText) envp.push_back(&e[0]);
         envp.push_back(nullptr);
@@ -135,19 +153,36 @@ protected:
                 dup2(err, 2) < 0) {
                 _exit(126);
             }
-            // The host gets SIGPIPE's default action, whatever this process
-            // does with it, as from a shell.
-            signal(SIGPIPE, SIG_DFL);
+            // The host gets the default action of the signals it handles,
+            // none blocked, whatever this process does with them, as from a
+            // shell.
+            for (const int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            for (const int s : child.ignoredSignals) signal(s, SIG_IGN);
             signal(SIGXFSZ, child.ignoreFileSizeSignal ? SIG_IGN : SIG_DFL);
             if (child.fileSizeLimit != RLIM_INFINITY) {
                 const struct rlimit limit = {child.fileSizeLimit, child.fileSizeLimit};
                 if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
             }
             umask(child.umask);
+            if (child.user != nullptr &&
+                (setgroups(child.user->groups.size(), child.user->groups.data()) != 0 ||
+                 setresgid(child.user->gid, child.user->gid, child.user->gid) != 0 ||
+                 setresuid(child.user->uid, child.user->uid, child.user->uid) != 0)) {
+                _exit(126);
+            }
             execve(ZV_HOST_BINARY, argv.data(), envp.data());
             _exit(127);
         }
         if (pipeEnds[1] >= 0) close(pipeEnds[1]);
+        return pid;
+    }
+
+    // Waits for the host start() started to end, and answers what it did.
+    HostRun finish(pid_t pid, const Child& child) const {
+        const std::string outPath = path("stdout"), errPath = path("stderr");
         if (pid < 0) return HostRun{-1, "", "cannot run " ZV_HOST_BINARY};
         int wstatus = 0;
         while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
@@ -622,6 +657,11 @@ TEST_F(HostBinary, BadInputExitsNonZeroWithAMessageOnStderr) {
         {{"--dump-json", full}, 1, "cannot write " + full + ": " + std::strerror(ENOSPC)},
         {{"decode", "11301"}, 2, "decode takes a struct id and a file"},
         {{"decode", "113o1", path("login.json")}, 2, "struct id must be a number"},
+        {{"decode", "99999999999", path("login.json")},
+         2,
+         "the struct id 99999999999 is out of range (-2147483648 to 2147483647)"},
+        {{"decode", "-2147483649", path("login.json")}, 2, "struct id -2147483649 is out of range"},
+        {{"decode", "2147483647", path("login.json"), "--json"}, 1, "unknown struct id 2147483647"},
         {{"decode", "11301", path("login.json"), "--form", "wide"},
          2,
          "--form is named or compact"},
@@ -630,6 +670,15 @@ TEST_F(HostBinary, BadInputExitsNonZeroWithAMessageOnStderr) {
          2,
          "--write needs a file name, not an empty one"},
         {{"--dump-json", ""}, 2, "--dump-json needs a file name, not an empty one"},
+        {{"decode", "11301", path("login.json"), "--write="},
+         2,
+         "--write needs a file name, not an empty one"},
+        {{"--dump-json="}, 2, "--dump-json needs a file name, not an empty one"},
+        {{"decode", "11301", path("login.json"), "--form=wide"},
+         2,
+         "--form is named or compact, not 'wide'"},
+        {{"decode", "11301", path("login.json"), "--json=yes"}, 2, "--json takes no value"},
+        {{"--dump-json=a", "b"}, 2, "at most one file"},
         {{"decode", "11301", path("login.json"), "--json", "--form", "compact"},
          2,
          "--form names the form --write writes OUT in: give --write OUT too"},
@@ -639,7 +688,6 @@ TEST_F(HostBinary, BadInputExitsNonZeroWithAMessageOnStderr) {
         {{"--dump-json", "--", "a", "b"}, 2, "at most one file"},
         {{"decode", "11301", "--", path("login.json"), "--json"}, 2, "decode takes a struct id"},
         {{"frobnicate"}, 2, "unknown command frobnicate"},
-        {{"--version", "--help"}, 2, "--version takes no arguments"},
     };
     for (const auto& c : cases) {
         std::string command;
@@ -683,6 +731,37 @@ TEST_F(HostBinary, DoubleDashEndsTheOptions) {
     EXPECT_EQ(0, dumped.status) << dumped.err;
     EXPECT_EQ("", dumped.out);
     EXPECT_EQ(0u, slurp(path("-vocabulary.json")).find("{")) << "no dump written";
+}
+
+// A value after '=' is the value given as the next argument.
+TEST_F(HostBinary, OptionValueMayFollowAnEqualsSign) {
+    spit(path("login.json"), kLoginJson);
+    const std::string login = path("login.json"), out = path("out.bson");
+    const struct {
+        std::vector<std::string> apart, joined;
+    } cases[] = {
+        {{"decode", "11301", login, "--json", "--write", out},
+         {"decode", "11301", login, "--json", "--write=" + out}},
+        {{"decode", "--form", "compact", "--write", out, "11301", login, "--json"},
+         {"decode", "--form=compact", "--write=" + out, "11301", login, "--json"}},
+        {{"--dump-json", out}, {"--dump-json=" + out}},
+        {{"--dump-json"}, {"--dump-json=-"}},
+    };
+    for (const auto& c : cases) {
+        std::string command;
+        for (const std::string& a : c.joined) command += " " + a;
+        SCOPED_TRACE(command);
+        std::filesystem::remove(out);
+        const HostRun apart = run(c.apart);
+        ASSERT_EQ(0, apart.status) << apart.err;
+        const std::string written = slurp(out);
+        std::filesystem::remove(out);
+        const HostRun joined = run(c.joined);
+        EXPECT_EQ(0, joined.status) << joined.err;
+        // Whole dumps: said apart, they would fill the screen.
+        EXPECT_TRUE(apart.out == joined.out) << joined.out.substr(0, 200);
+        EXPECT_TRUE(written == slurp(out)) << slurp(out).substr(0, 200);
+    }
 }
 
 std::vector<std::string> entriesOf(const std::string& directory) {
@@ -808,6 +887,220 @@ TEST_F(HostBinary, WrittenFileKeepsItsModeAndItsLinks) {
     }
 }
 
+struct Ownership {
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+    bool operator==(const Ownership& o) const {
+        return uid == o.uid && gid == o.gid && mode == o.mode;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Ownership& o) {
+    return os << o.uid << ':' << o.gid << " mode " << std::oct << o.mode << std::dec;
+}
+
+Ownership ownershipOf(const std::string& file) {
+    struct stat info;
+    if (stat(file.c_str(), &info) != 0) return Ownership{0, 0, 0};
+    return Ownership{info.st_uid, info.st_gid, info.st_mode & 07777};
+}
+
+// The user a test runs the host as: nobody, or its usual ids where no
+// passwd entry names it.
+Identity otherUser() {
+    const passwd* entry = getpwnam("nobody");
+    const uid_t uid = entry != nullptr ? entry->pw_uid : 65534;
+    const gid_t gid = entry != nullptr ? entry->pw_gid : 65534;
+    return Identity{uid, gid, {gid}};
+}
+
+// A file that root replaces keeps its owner, its group and its mode, the
+// set-user-ID bit that a change of owner clears included. A read-only file is
+// root's to write, as it is in place.
+TEST_F(HostBinary, RootKeepsTheOwnerOfTheFileItReplaces) {
+    if (geteuid() != 0) GTEST_SKIP() << "not run as root: no file of another user can be made";
+    const HostRun reference = run({"--dump-json"});
+    ASSERT_EQ(0, reference.status) << reference.err;
+    const Identity other = otherUser();
+    const std::string out = path("out/vocabulary.json");
+    const struct {
+        const char* what;
+        Ownership before;
+    } cases[] = {
+        {"another user's file", {other.uid, other.gid, 0640}},
+        {"another user's set-user-ID program", {other.uid, other.gid, 04755}},
+        {"root's read-only file", {0, 0, 0444}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path("out"));
+        std::filesystem::create_directory(path("out"));
+        spit(out, "old");
+        ASSERT_EQ(0, chown(out.c_str(), c.before.uid, c.before.gid));
+        ASSERT_EQ(0, chmod(out.c_str(), c.before.mode));
+        const HostRun r = run({"--dump-json", out});
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_TRUE(slurp(out) == reference.out) << "OUT is not the dump";
+        EXPECT_EQ(c.before, ownershipOf(out));
+    }
+}
+
+// Another user replaces only a file it may write, as in place: its own
+// read-only file is refused, and so is root's. The file it replaces becomes
+// its own, with the old group when it is in that group.
+TEST_F(HostBinary, AnotherUserReplacesOnlyAFileItMayWrite) {
+    if (geteuid() != 0) GTEST_SKIP() << "not run as root: cannot run the host as another user";
+    const gid_t kSharedGroup = 4242;  // a group of the user's that is not its own
+    Identity user = otherUser();
+    user.groups.push_back(kSharedGroup);
+    Child child;
+    child.user = &user;
+    // The user reaches the files of this test through its folder.
+    ASSERT_EQ(0, chmod(m_dir.c_str(), 0711));
+    const HostRun reference = run({"--dump-json"}, child);
+    if (reference.status != 0) {
+        GTEST_SKIP() << "the host does not run as uid " << user.uid << " here (status "
+                     << reference.status << "): " << reference.err
+                     << " (a build tree other users may not read?)";
+    }
+    const std::string out = path("out/vocabulary.json");
+    const struct {
+        const char* what;
+        Ownership before;
+        bool written;
+        Ownership after;
+    } cases[] = {
+        {"its own read-only file", {user.uid, user.gid, 0444}, false, {user.uid, user.gid, 0444}},
+        {"root's file", {0, 0, 0644}, false, {0, 0, 0644}},
+        {"root's file that anyone may write", {0, 0, 0666}, true, {user.uid, user.gid, 0666}},
+        {"root's file of a group the user is in",
+         {0, kSharedGroup, 0664},
+         true,
+         {user.uid, kSharedGroup, 0664}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path("out"));
+        std::filesystem::create_directory(path("out"));
+        ASSERT_EQ(0, chown(path("out").c_str(), user.uid, user.gid));
+        spit(out, "old");
+        ASSERT_EQ(0, chown(out.c_str(), c.before.uid, c.before.gid));
+        ASSERT_EQ(0, chmod(out.c_str(), c.before.mode));
+        const HostRun r = run({"--dump-json", out}, child);
+        if (c.written) {
+            EXPECT_EQ(0, r.status) << r.err;
+            EXPECT_TRUE(slurp(out) == reference.out) << "OUT is not the dump";
+        } else {
+            EXPECT_EQ(1, r.status);
+            EXPECT_EQ("zelvane-host: error: cannot write " + out + ": " + std::strerror(EACCES) +
+                          " (the file is left as it was)\n",
+                      r.err);
+            EXPECT_EQ("old", slurp(out).substr(0, 40));
+        }
+        EXPECT_EQ(c.after, ownershipOf(out));
+        EXPECT_EQ(std::vector<std::string>{"vocabulary.json"}, entriesOf(path("out")));
+    }
+}
+
+// A host ended by SIGINT, SIGTERM or SIGHUP while its new file is made
+// leaves the old file as it was and nothing beside it. A signal that was
+// ignored when the host started (nohup) stays ignored: the host goes on.
+TEST_F(HostBinary, SignalledWriteLeavesNothingBehind) {
+    const HostRun reference = run({"--dump-json"});
+    ASSERT_EQ(0, reference.status) << reference.err;
+    const std::string out = path("out/vocabulary.json");
+    const struct {
+        const char* what;
+        int signal;
+        bool existed;
+        bool ignored;
+    } cases[] = {
+        {"SIGINT", SIGINT, true, false},
+        {"SIGTERM, no file before", SIGTERM, false, false},
+        {"SIGHUP", SIGHUP, true, false},
+        {"SIGHUP ignored from the start", SIGHUP, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path("out"));
+        std::filesystem::create_directory(path("out"));
+        if (c.existed) spit(out, "old");
+        Child child;
+        child.preload = ZV_SYNC_PROBE_LIBRARY;
+        child.environment = {"ZV_STOP_AT_FSYNC=1"};
+        if (c.ignored) child.ignoredSignals = {c.signal};
+        const pid_t pid = start({"--dump-json", out}, child);
+        ASSERT_LT(0, pid);
+        int wstatus = 0;
+        while (waitpid(pid, &wstatus, WUNTRACED) < 0 && errno == EINTR) {
+        }
+        if (!WIFSTOPPED(wstatus)) {
+            ADD_FAILURE() << "the host did not stop at the sync of its new file";
+            continue;
+        }
+        // Stopped with its new file written beside the old one.
+        EXPECT_EQ(c.existed ? 2u : 1u, entriesOf(path("out")).size());
+        kill(pid, c.signal);
+        kill(pid, SIGCONT);
+        const HostRun r = finish(pid, child);
+        if (c.ignored) {
+            EXPECT_EQ(0, r.status) << r.err;
+            EXPECT_TRUE(slurp(out) == reference.out) << "OUT is not the dump";
+            continue;
+        }
+        EXPECT_EQ(128 + c.signal, r.status) << r.err;
+        EXPECT_EQ("", r.err);
+        const std::vector<std::string> left =
+            c.existed ? std::vector<std::string>{"vocabulary.json"} : std::vector<std::string>{};
+        EXPECT_EQ(left, entriesOf(path("out")));
+        if (c.existed) {
+            EXPECT_EQ("old", slurp(out).substr(0, 40));
+        }
+    }
+}
+
+// The new file is synced, renamed over the old one, and then the directory
+// that holds it is synced, so that the rename too is on disk: the directory
+// of the file a link leads to, not the link's.
+TEST_F(HostBinary, ReplacedFileIsOnDiskWithItsDirectory) {
+    const std::string out = path("out/vocabulary.json"), link = path("other/link.json");
+    const std::string log = path("sync.log");
+    const struct {
+        const char* what;
+        bool existed;
+        bool throughLink;
+    } cases[] = {
+        {"new file", false, false},
+        {"existing file", true, false},
+        {"file behind a link in another directory", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* d : {"out", "other"}) {
+            std::filesystem::remove_all(path(d));
+            std::filesystem::create_directory(path(d));
+        }
+        std::filesystem::remove(log);
+        if (c.existed) spit(out, "old");
+        if (c.throughLink) {
+            ASSERT_EQ(0, symlink(out.c_str(), link.c_str()));
+        }
+        Child child;
+        child.preload = ZV_SYNC_PROBE_LIBRARY;
+        child.environment = {"ZV_SYNC_LOG=" + log};
+        const HostRun r = run({"--dump-json", c.throughLink ? link : out}, child);
+        EXPECT_EQ(0, r.status) << r.err;
+        const std::vector<std::string> lines = linesOf(slurp(log));
+        ASSERT_EQ(3u, lines.size()) << slurp(log);
+        const std::string directory = std::filesystem::canonical(path("out"));
+        EXPECT_EQ(0u, lines[0].find("fsync file " + directory + "/.")) << lines[0];
+        EXPECT_EQ(0u, lines[1].find("rename ")) << lines[1];
+        EXPECT_EQ(" " + out, lines[1].substr(lines[1].find_last_of(' '))) << lines[1];
+        EXPECT_EQ("fsync directory " + directory, lines[2]);
+    }
+}
+
 // What is no regular file cannot be replaced by another file: a FIFO, a
 // device and /dev/stdout are written in place, and /dev/stdout after what
 // the host printed there already.
@@ -864,8 +1157,8 @@ TEST_F(HostBinary, OutThatIsNoRegularFileIsWrittenInPlace) {
     EXPECT_TRUE(isSymlink(stdoutLink));
 }
 
-// "-" is standard input for decode and standard output for --dump-json, after
-// "--" too.
+// "-" is standard input for decode and standard output for --write and
+// --dump-json, after "--" too.
 TEST_F(HostBinary, DashIsTheStandardStream) {
     spit(path("login.json"), kLoginJson);
     const HostRun fromFile =
@@ -903,6 +1196,23 @@ TEST_F(HostBinary, DashIsTheStandardStream) {
         EXPECT_EQ(dump.out, r.out);
         EXPECT_FALSE(std::filesystem::exists("-"));
     }
+    // OUT "-" too, after the printed message; "./-" is a file of that name.
+    const std::string bson = slurp(path("login.bson"));
+    const std::string written = ": named form, " + std::to_string(bson.size()) + " bytes\n";
+    for (const char* option : {"--write", "--write=-"}) {
+        SCOPED_TRACE(option);
+        std::vector<std::string> args{"decode", "11301", path("login.json"), "--json", option};
+        if (args.back() == "--write") args.push_back("-");
+        const HostRun r = run(args);
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ(printed + bson + "written standard output" + written, r.out);
+        EXPECT_FALSE(std::filesystem::exists("-"));
+    }
+    const HostRun toDashFile =
+        run({"decode", "11301", path("login.json"), "--json", "--write", "./-"});
+    EXPECT_EQ(0, toDashFile.status) << toDashFile.err;
+    EXPECT_EQ(printed + "written ./-" + written, toDashFile.out);
+    EXPECT_EQ(bson, slurp("-"));
     std::filesystem::current_path(here);
 
     // Errors name standard input.
@@ -930,14 +1240,25 @@ TEST_F(HostBinary, DashIsTheStandardStream) {
     }
 }
 
-// The version printed and dumped is the library's, and when the library
-// loaded is not the one the host was built against, both are said.
-TEST_F(HostBinary, VersionIsTheLibrarysOwn) {
+// The version is one line, the program's name and its version last, that of
+// the library it was built with; a library of another version loaded is named
+// in the parentheses, and dumped. What follows --version is not looked at, as
+// after --help.
+TEST_F(HostBinary, VersionIsOneLineNamingTheLibraryLoaded) {
     const HostRun r = run({"--version"});
     EXPECT_EQ(0, r.status) << r.err;
-    EXPECT_EQ("zelvane connect library " ZV_VERSION_STRING "\n", r.out);
+    EXPECT_EQ("zelvane-host (zelvane connect) " ZV_VERSION_STRING "\n", r.out);
     EXPECT_EQ("", r.err);
-    const HostRun help = run({"--help"});
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version", "extra"}, {"--version", "--help"}}) {
+        SCOPED_TRACE(args.back());
+        const HostRun extra = run(args);
+        EXPECT_EQ(0, extra.status) << extra.err;
+        EXPECT_EQ(r.out, extra.out);
+        EXPECT_EQ("", extra.err);
+    }
+    const HostRun help = run({"--help", "extra"});
+    EXPECT_EQ(0, help.status) << help.err;
     EXPECT_TRUE(contains(help.out, "zelvane-host --version")) << help.out;
 
     // A library that answers another version.
@@ -945,8 +1266,7 @@ TEST_F(HostBinary, VersionIsTheLibrarysOwn) {
     other.preload = ZV_OTHER_VERSION_LIBRARY;
     const HostRun mismatch = run({"--version"}, other);
     EXPECT_EQ(0, mismatch.status) << mismatch.err;
-    EXPECT_EQ("zelvane connect library " ZV_OTHER_VERSION
-              " (zelvane-host was built against the headers of " ZV_VERSION_STRING ")\n",
+    EXPECT_EQ("zelvane-host (zelvane connect " ZV_OTHER_VERSION ") " ZV_VERSION_STRING "\n",
               mismatch.out);
     const HostRun dumped = run({"--dump-json"}, other);
     EXPECT_EQ(0, dumped.status) << dumped.err;
@@ -954,8 +1274,10 @@ TEST_F(HostBinary, VersionIsTheLibrarysOwn) {
 }
 
 // Output that cannot be written is an error with its cause, whatever the
-// command and however far it got.
-TEST_F(HostBinary, UnwritableStandardOutputFailsEveryCommand) {
+// command and however far it got; but a pipe its reader closed (head) ends
+// the host quietly by SIGPIPE, as it ends any filter, unless SIGPIPE was
+// ignored when the host started.
+TEST_F(HostBinary, UnwritableStandardOutputEndsEveryCommand) {
     spit(path("login.json"), kLoginJson);
     const std::vector<std::vector<std::string> > commands = {
         {},
@@ -968,21 +1290,29 @@ TEST_F(HostBinary, UnwritableStandardOutputFailsEveryCommand) {
     const struct {
         const char* what;
         Stdout sink;
-        int error;
-    } sinks[] = {{"full disk", Stdout::Full, ENOSPC}, {"closed pipe", Stdout::ClosedPipe, EPIPE}};
+        bool pipeSignalIgnored;
+        int status;
+        int error;  // 0: nothing said
+    } sinks[] = {{"full disk", Stdout::Full, false, 1, ENOSPC},
+                 {"closed pipe", Stdout::ClosedPipe, false, 128 + SIGPIPE, 0},
+                 {"closed pipe, SIGPIPE ignored", Stdout::ClosedPipe, true, 1, EPIPE}};
     for (const auto& sink : sinks) {
+        Child child;
+        child.sink = sink.sink;
+        if (sink.pipeSignalIgnored) child.ignoredSignals = {SIGPIPE};
         for (const std::vector<std::string>& args : commands) {
             std::string command;
             for (const std::string& a : args) command += " " + a;
             SCOPED_TRACE(sink.what + command);
-            const HostRun r = run(args, sink.sink);
-            EXPECT_EQ(1, r.status) << r.err;
-            EXPECT_EQ("zelvane-host: error: cannot write standard output: " +
-                          std::string(std::strerror(sink.error)) + "\n",
+            const HostRun r = run(args, child);
+            EXPECT_EQ(sink.status, r.status) << r.err;
+            EXPECT_EQ(sink.error == 0 ? std::string()
+                                      : "zelvane-host: error: cannot write standard output: " +
+                                            std::string(std::strerror(sink.error)) + "\n",
                       r.err);
         }
         // Nothing goes to standard output here: nothing fails.
-        const HostRun toFile = run({"--dump-json", path("vocabulary.json")}, sink.sink);
+        const HostRun toFile = run({"--dump-json", path("vocabulary.json")}, child);
         EXPECT_EQ(0, toFile.status) << toFile.err;
         EXPECT_EQ("", toFile.err);
     }
