@@ -4,7 +4,9 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <variant>
 
@@ -256,6 +258,67 @@ TEST(FieldWriting, NamedAndCompactElements) {
         const bson::BSONObj doc = b.obj();
         EXPECT_EQ(mongo::String, doc["2"].type());
         EXPECT_EQ(1, doc["2"].valuestrsize());
+    }
+}
+
+// The default of a field as the contract gives it (data/vocabulary.tsv: the
+// member's value in a default-constructed message).
+double contractDefault(int fieldId) {
+    std::ifstream in(ZV_TEST_DATA "/vocabulary.tsv");
+    const std::string id = "\t" + std::to_string(fieldId) + "\t";
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#' || line.find(id) == std::string::npos) continue;
+        // The default is the last column but one.
+        const std::size_t end = line.rfind('\t');
+        const std::size_t start = line.rfind('\t', end - 1) + 1;
+        return std::stod(line.substr(start, end - start));
+    }
+    throw std::runtime_error("no field " + std::to_string(fieldId) + " in the contract");
+}
+
+// A double within 1e-8 of its default is at its default, and the compact
+// form leaves it out, through the whole-message writer and the field's own:
+// for a default of 0.0 (financialMoney) and for one at the largest double
+// (postBalance), where no other double is that close.
+TEST(FieldWriting, DoublesWithinToleranceOfTheirDefaultAreLeftOut) {
+    const int kFinancialMoney = 1134119, kPostBalance = 1134104;
+    const double zero = contractDefault(kFinancialMoney);
+    const double largest = contractDefault(kPostBalance);
+    ASSERT_EQ(0.0, zero);
+    ASSERT_EQ(DBL_MAX, largest);
+    const struct {
+        int fieldId;
+        double value;
+        bool leftOut;
+    } cases[] = {
+        {kFinancialMoney, zero, true},
+        {kFinancialMoney, zero + 5e-9, true},
+        {kFinancialMoney, zero - 5e-9, true},
+        {kFinancialMoney, zero + 2e-8, false},
+        {kFinancialMoney, -0.0, true},
+        {kPostBalance, largest, true},
+        {kPostBalance, std::nextafter(largest, 0.0), false},
+        {kPostBalance, kInf, false},
+        {kPostBalance, zero, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fieldId) + " = " + std::to_string(c.value));
+        HGTQueryFundResp msg;
+        const FieldDes& field = zvtest::fieldOf(c.fieldId);
+        zvtest::memberAt<double>(msg, field) = c.value;
+        const std::string key = std::to_string(c.fieldId % 100 - 1);
+
+        bson::BSONObjBuilder whole;
+        msg.appendElements_v2(whole);
+        const bson::BSONObj doc = whole.obj();
+        EXPECT_EQ(c.leftOut, doc[key].eoo()) << doc.toString();
+        if (!c.leftOut) {
+            EXPECT_EQ(c.value, doc[key].Double());
+        }
+
+        bson::BSONObjBuilder one;
+        field.parser()->toBsonIfChanged(one, &msg, false);
+        EXPECT_EQ(c.leftOut, one.obj().isEmpty());
     }
 }
 
