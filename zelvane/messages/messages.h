@@ -1,4 +1,6 @@
 #pragma once
+#include "zelvane/framework/cxx17_required.h"
+#if __cplusplus >= 201703L
 // The message classes of every link, declared from the links' data
 // dictionaries (links.def).
 
@@ -6,3 +8,5 @@
 
 #define ZV_DICTIONARY "zelvane/messages/links.def"
 #include "zelvane/messages/pattern/declare_messages.inc"
+
+#endif

@@ -1,3 +1,5 @@
+#include "zelvane/framework/cxx17_required.h"
+#if __cplusplus >= 201703L
 // Row macros of a data dictionary (.def file). No include guard: whoever
 // expands a dictionary defines the row macros it needs, includes this file,
 // the dictionary and then dictionary_rows_end.h.
@@ -56,4 +58,6 @@
 #ifndef ZV_FIELD_DEFAULT
 #define ZV_FIELD_DEFAULT(Cls, FieldId, Type, Name, Desc, Default) \
     ZV_FIELD_FULL(Cls, FieldId, Type, Name, Desc, Default, ZV_VALID_ALL, 1.0, none)
+#endif
+
 #endif

@@ -1,3 +1,5 @@
+#include "zelvane/framework/cxx17_required.h"
+#if __cplusplus >= 201703L
 // Ends a dictionary: the next includer starts from clean row macros.
 
 #undef ZV_LINK
@@ -9,3 +11,5 @@
 #undef ZV_FIELD
 #undef ZV_FIELD_VALID
 #undef ZV_FIELD_DEFAULT
+
+#endif

@@ -1,4 +1,6 @@
 #pragma once
+#include "zelvane/framework/cxx17_required.h"
+#if __cplusplus >= 201703L
 // The message-class pattern. Every message class of both links is declared
 // from its dictionary rows by declare_messages.inc and defined by
 // define_messages.inc with the macros below; nothing is written per class.
@@ -98,3 +100,5 @@ inline boost::shared_ptr<IData> copyOf(const Cls& m) {
         return ::zelvane::emptyStreamForm(os);                                          \
     }                                                                                   \
     ZV_KEY_IMPL_##KeyForm(Cls)
+
+#endif
