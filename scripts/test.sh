@@ -6,7 +6,7 @@
 #
 #   scripts/test.sh [release|sanitize|tsan|fuzz|bench ...]   (default: all)
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 all_steps=(release sanitize tsan fuzz bench)
 steps=("$@")

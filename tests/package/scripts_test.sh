@@ -26,7 +26,9 @@ fake() {  # name body
   printf '#!/bin/bash\necho "%s $*" >>"%s"\n%s\n' "$1" "$calls" "$2" >"$work/fakes/$1"
   chmod +x "$work/fakes/$1"
 }
+# shellcheck disable=SC2016  # expanded by the stand-in, when it runs
 fake id 'echo "$ZV_FAKE_UID"'
+# shellcheck disable=SC2016
 fake dpkg-query '[ "$ZV_FAKE_MISSING" = all ] || echo "install ok installed"'
 fake apt-get 'exit 0'
 fake cmake 'exit 0'
@@ -87,8 +89,9 @@ for row in "${cases[@]}"; do
   if [ "$want_rc" -ne 0 ]; then
     # One line, saying what to run as root instead.
     [ "$(wc -l <<<"$err")" -eq 1 ] || fail "$what: not one line: $err"
-    grep -q 'root' <<<"$err" && grep -q 'apt-get install .*make' <<<"$err" ||
+    if ! grep -q 'root' <<<"$err" || ! grep -q 'apt-get install .*make' <<<"$err"; then
       fail "$what: says no command to run as root: $err"
+    fi
   fi
 done
 
@@ -113,8 +116,9 @@ for row in "${cases[@]}"; do
   what="$script $args"
   [ "$rc" -eq 2 ] || fail "$what: exit $rc, not 2"
   [ -z "$called" ] || fail "$what: ran on: $called"
-  [ -z "$out" ] && [ "$(wc -l <<<"$err")" -eq 1 ] && grep -q -- "$pattern" <<<"$err" ||
+  if [ -n "$out" ] || [ "$(wc -l <<<"$err")" -ne 1 ] || ! grep -q -- "$pattern" <<<"$err"; then
     fail "$what: not one line matching $pattern: $out$err"
+  fi
 done
 
 # fuzz.sh's summary says what an excused difference is, where a target
