@@ -4,6 +4,14 @@
 
 include(ZelvanePublicDependencies)
 zv_import_system_library(zv::lua lua5.1/lua.hpp lua5.1 liblua5.1-0-dev)
+# The JSON reader of host/; a build of the libraries alone needs no JSON
+# library.
+if(ZV_HOST_FOLDER)
+  find_package(nlohmann_json 3.11 QUIET)
+  if(NOT nlohmann_json_FOUND)
+    list(APPEND ZV_MISSING_DEPENDENCIES "nlohmann-json 3.11 or later (Debian: nlohmann-json3-dev)")
+  endif()
+endif()
 if(ZV_MISSING_DEPENDENCIES)
   list(JOIN ZV_MISSING_DEPENDENCIES "\n  " _zv_missing)
   message(FATAL_ERROR "Not found, and needed to build zelvane connect "

@@ -38,14 +38,22 @@ Environment: ZV_FUZZ_BUILD_DIR (build folder, default build/fuzz),
 ZV_JOBS (parallel build jobs, default 4).
 EOF
 }
-[ $# -eq 1 ] || { usage >&2; exit 2; }
+# A usage error: what was wrong, in one line.
+usage_error() {
+  echo "scripts/fuzz.sh: $1 (scripts/fuzz.sh --help says more)" >&2
+  exit 2
+}
+[ $# -ge 1 ] || usage_error "wants SECONDS or --smoke"
+[ $# -eq 1 ] || usage_error "wants one argument, SECONDS or --smoke, not $#: $*"
 case "$1" in
   --help|-h) usage; exit 0 ;;
   --smoke) seconds=30 ;;
-  # libFuzzer reads a time of 0 as no limit.
-  *[!0-9]*|''|0) usage >&2; exit 2 ;;
-  *) seconds=$1 ;;
+  -*) usage_error "unknown option $1" ;;
+  *[!0-9]*|'') usage_error "SECONDS is a whole number of seconds, not '$1'" ;;
+  *) seconds=$((10#$1)) ;;
 esac
+# libFuzzer reads a time of 0 as no limit.
+[ "$seconds" -gt 0 ] || usage_error "SECONDS is at least 1, not $1"
 jobs=${ZV_JOBS:-4}
 targets=(zv_fuzz_bytes zv_fuzz_json)
 # The largest seed is a sample message of about 1 KiB.
@@ -112,7 +120,7 @@ failure_of() {  # log
   echo "${line:-exited abnormally}" | cut -c1-120
 }
 
-declare -a summary
+declare -a summary excuses
 failed=0
 # The fuzzer running in the background, stopped with the script.
 fuzzing=
@@ -217,7 +225,10 @@ campaign() {  # target
   excused=$(grep -a 'differences from libbson excused' "$run/log" | tail -n 1 | sed 's/^zv-fuzz: //' || true)
   printf '%-14s done in %d s: %s execs, %s exec/s, cov %s, ft %s, corpus %s: %s\n' "$target" \
     "$took" "$execs" "$speed" "${cov:--}" "${ft:--}" "${corp:--}" "$result"
-  [ -n "$excused" ] && echo "$target: $excused"
+  if [ -n "$excused" ]; then
+    echo "$target: $excused"
+    excuses+=("$target: $excused")
+  fi
   summary+=("$(printf '%-14s %-12s %5ds %10s %8s %7s %7s %-13s %s' "$target" fuzz "$took" "$execs" "$speed" \
     "${cov:--}" "${ft:--}" "${corp:--}" "$result")")
 }
@@ -242,4 +253,10 @@ done
 echo "---- fuzz summary"
 printf '%-14s %-12s %6s %10s %8s %7s %7s %-13s %s\n' target run time execs exec/s cov ft corpus result
 printf '%s\n' "${summary[@]}"
+if [ ${#excuses[@]} -ne 0 ]; then
+  printf '%s\n' "${excuses[@]}"
+  echo "An excused difference: an input on which the library and libbson, the second BSON" \
+       "implementation the target checks it against, disagree in one of the ways known and" \
+       "confirmed from the input's bytes (fuzz/fuzz_support.cpp lists them): counted, not a failure."
+fi
 exit $failed

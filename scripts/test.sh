@@ -6,12 +6,20 @@
 #
 #   scripts/test.sh [release|sanitize|tsan|fuzz|bench ...]   (default: all)
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
+
+all_steps=(release sanitize tsan fuzz bench)
+steps=("$@")
+[ ${#steps[@]} -eq 0 ] && steps=("${all_steps[@]}")
+# A mistyped step stops the run before anything is built.
+for step in "${steps[@]}"; do
+  case " ${all_steps[*]} " in
+    *" $step "*) ;;
+    *) echo "scripts/test.sh: unknown step '$step': the steps are ${all_steps[*]}" >&2; exit 2 ;;
+  esac
+done
 
 scripts/deps.sh || exit 1
-
-steps=("$@")
-[ ${#steps[@]} -eq 0 ] && steps=(release sanitize tsan fuzz bench)
 
 declare -a summary
 failed=0
@@ -37,9 +45,6 @@ for step in "${steps[@]}"; do
       else
         record "$step" FAILED
       fi
-      ;;
-    *)
-      record "$step" "unknown step"
       ;;
   esac
 done

@@ -1,9 +1,7 @@
 #pragma once
+#include "zelvane/framework/cxx17_required.h"
+#if __cplusplus >= 201703L
 // Entry points of the library, and everything a host needs with them.
-
-#if !defined(__cplusplus) || __cplusplus < 201703L
-#error "zelvane connect needs C++17 or later: compile with -std=c++17 (the CMake target zelvane::connect and pkg-config's zelvane-connect ask for it)"
-#else
 
 #include "zelvane/framework/framework.h"
 #include "zelvane/messages/messages.h"

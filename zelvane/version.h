@@ -1,4 +1,6 @@
 #pragma once
+#include "zelvane/framework/cxx17_required.h"
+#if __cplusplus >= 201703L
 // The package's version. Every minor version is its own ABI (the shared
 // libraries' SONAME carries major.minor), so a host built against these
 // headers can check that the library it loaded is of the same version:
@@ -22,3 +24,5 @@ namespace zelvane {
 ZV_CONNECT_API const char* libraryVersion();
 
 }  // namespace zelvane
+
+#endif

@@ -74,15 +74,78 @@ foreach(lib framework common connect)
   endif()
 endforeach()
 
-# A staged install, as a distribution's package is built: the pkg-config
-# file names the final prefix, not the staging folder.
-set(stage ${ZV_WORK_DIR}/stage)
-file(REMOVE_RECURSE ${stage})
-zv_run(${CMAKE_COMMAND} -E env DESTDIR=${stage}
-  ${CMAKE_COMMAND} --install ${ZV_BUILD_DIR} --prefix /opt/zelvane)
-file(STRINGS ${stage}/opt/zelvane/${ZV_LIBDIR}/pkgconfig/zelvane-connect.pc prefix_line
-  REGEX "^prefix=")
-if(NOT prefix_line STREQUAL "prefix=/opt/zelvane")
-  message(FATAL_ERROR "staged in ${stage}, the pkg-config file says ${prefix_line}")
-endif()
-file(REMOVE_RECURSE ${stage})
+# What pkg-config says of an install: each folder it names must hold the
+# package's own files there, and the URL must name the installed README.
+function(zv_check_pc_paths root)
+  set(ENV{PKG_CONFIG_LIBDIR} ${root}/${ZV_LIBDIR}/pkgconfig)
+  set(expected_includedir zelvane/connect.h)
+  set(expected_libdir libzelvane_connect.so)
+  set(expected_docdir README.md)
+  foreach(variable includedir libdir docdir)
+    execute_process(COMMAND ${ZV_PKG_CONFIG} --variable=${variable} zelvane-connect
+      RESULT_VARIABLE rc OUTPUT_VARIABLE ${variable} ERROR_VARIABLE error
+      OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT rc EQUAL 0 OR NOT EXISTS ${${variable}}/${expected_${variable}})
+      message(FATAL_ERROR "installed in ${root}, pkg-config's ${variable} is '${${variable}}', "
+        "with no ${expected_${variable}}: ${error}")
+    endif()
+  endforeach()
+  file(STRINGS ${root}/${ZV_LIBDIR}/pkgconfig/zelvane-connect.pc url REGEX "^URL: ")
+  string(REGEX REPLACE "^URL: file://" "" url "${url}")
+  string(REPLACE "\${docdir}" "${docdir}" url "${url}")
+  if(NOT EXISTS "${url}")
+    message(FATAL_ERROR "installed in ${root}, the pkg-config file's URL names no file: ${url}")
+  endif()
+endfunction()
+
+# The runtime path of each library and of the host, "none" where there is
+# none, as "<file> <runpath>" lines.
+function(zv_runpaths root out)
+  set(lines "")
+  file(GLOB files ${root}/${ZV_LIBDIR}/libzelvane_*.so ${root}/bin/zelvane-host)
+  foreach(file ${files})
+    execute_process(COMMAND ${readelf} -d ${file} OUTPUT_VARIABLE dynamic)
+    set(runpath none)
+    if(dynamic MATCHES "Library (runpath|rpath): \\[([^]]*)\\]")
+      set(runpath "${CMAKE_MATCH_2}")
+    endif()
+    get_filename_component(name ${file} NAME)
+    string(APPEND lines "${name} ${runpath}\n")
+  endforeach()
+  set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
+zv_check_pc_paths(${prefix})
+
+# Staged installs, as a distribution's package is built: in a folder of its
+# own, the libraries find each other next to themselves and the host finds
+# them from its own folder; in /usr, where the loader looks by itself, nothing
+# carries a runtime path. The pkg-config file names the staged files, wherever
+# the stage lies.
+#   prefix        runpath of a library  runpath of the host
+set(zv_stages
+  "/opt/zelvane  $ORIGIN                $ORIGIN/../${ZV_LIBDIR}"
+  "/usr          none                   none")
+foreach(row ${zv_stages})
+  separate_arguments(row UNIX_COMMAND "${row}")
+  list(GET row 0 final)
+  list(GET row 1 library_runpath)
+  list(GET row 2 host_runpath)
+  set(stage ${ZV_WORK_DIR}/stage)
+  file(REMOVE_RECURSE ${stage})
+  zv_run(${CMAKE_COMMAND} -E env DESTDIR=${stage}
+    ${CMAKE_COMMAND} --install ${ZV_BUILD_DIR} --prefix ${final})
+  zv_runpaths(${stage}${final} runpaths)
+  set(expected "")
+  foreach(lib common connect framework)
+    string(APPEND expected "libzelvane_${lib}.so ${library_runpath}\n")
+  endforeach()
+  if(EXISTS ${stage}${final}/bin/zelvane-host)
+    set(expected "zelvane-host ${host_runpath}\n${expected}")
+  endif()
+  if(NOT runpaths STREQUAL expected)
+    message(FATAL_ERROR "installed in ${final}, runtime paths:\n${runpaths}not:\n${expected}")
+  endif()
+  zv_check_pc_paths(${stage}${final})
+  file(REMOVE_RECURSE ${stage})
+endforeach()

@@ -1,15 +1,32 @@
-# A translation unit that includes <zelvane/connect.h> at C++14 fails with
-# the header's one error, which names C++17, instead of a page of errors from
-# deep inside the headers.
+# Below C++17, every installed header compiled alone stops with the headers'
+# one error, which names C++17, instead of a page of errors from deep inside
+# them.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
+file(REMOVE_RECURSE ${ZV_WORK_DIR})
 file(MAKE_DIRECTORY ${ZV_WORK_DIR})
-file(WRITE ${ZV_WORK_DIR}/old_standard.cpp "#include <zelvane/connect.h>\nint main() {}\n")
-execute_process(COMMAND ${ZV_CXX} -std=c++14 -fsyntax-only -I${ZV_SOURCE_DIR}
-    ${ZV_WORK_DIR}/old_standard.cpp
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-string(REGEX MATCHALL "[^\n]*error:[^\n]*" errors "${out}")
-list(LENGTH errors count)
-if(rc EQUAL 0 OR NOT count EQUAL 1 OR NOT errors MATCHES "C\\+\\+17")
-  message(FATAL_ERROR "at C++14: not the one error naming C++17 (${rc}):\n${out}")
+file(GLOB_RECURSE headers RELATIVE ${ZV_PREFIX}/include ${ZV_PREFIX}/include/zelvane/*.h)
+if(NOT headers)
+  message(FATAL_ERROR "no headers installed in ${ZV_PREFIX}/include")
 endif()
+set(faults "")
+foreach(header ${headers})
+  file(WRITE ${ZV_WORK_DIR}/old_standard.cpp "#include <${header}>\n")
+  execute_process(COMMAND ${ZV_CXX} -std=c++14 -fsyntax-only -I${ZV_PREFIX}/include
+      ${ZV_WORK_DIR}/old_standard.cpp
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  string(REGEX MATCHALL "[^\n]*error:[^\n]*" errors "${out}")
+  list(LENGTH errors count)
+  if(rc EQUAL 0 OR NOT count EQUAL 1 OR NOT errors MATCHES "C\\+\\+17")
+    set(first "")
+    if(count GREATER 0)
+      list(GET errors 0 first)
+      set(first ", the first: ${first}")
+    endif()
+    string(APPEND faults "\n  ${header}: ${count} errors${first}")
+  endif()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "at C++14, not the one error naming C++17:${faults}")
+endif()
+file(REMOVE_RECURSE ${ZV_WORK_DIR})

@@ -1,4 +1,6 @@
 #pragma once
+#include "zelvane/framework/cxx17_required.h"
+#if __cplusplus >= 201703L
 
 #include <iosfwd>
 #include <string>
@@ -41,3 +43,5 @@ public:
 typedef boost::shared_ptr<CAccountInfo> CAccountInfoPtr;
 
 }  // namespace zelvane
+
+#endif

@@ -1,4 +1,6 @@
 #pragma once
+#include "zelvane/framework/cxx17_required.h"
+#if __cplusplus >= 201703L
 
 namespace zelvane {
 
@@ -8,3 +10,5 @@ namespace zelvane {
 enum EQueryBizMod : int {};
 
 }  // namespace zelvane
+
+#endif

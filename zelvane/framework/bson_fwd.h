@@ -1,4 +1,6 @@
 #pragma once
+#include "zelvane/framework/cxx17_required.h"
+#if __cplusplus >= 201703L
 // Light declarations of the BSON types, for headers that only pass them by reference.
 
 namespace mongo {
@@ -18,3 +20,5 @@ using mongo::BSONObjIterator;
 // growth past the limit, malformed input) reaches callers as this type.
 typedef mongo::AssertionException assertion;
 }  // namespace bson
+
+#endif

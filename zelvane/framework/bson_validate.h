@@ -1,4 +1,6 @@
 #pragma once
+#include "zelvane/framework/cxx17_required.h"
+#if __cplusplus >= 201703L
 
 #include <cstddef>
 
@@ -30,3 +32,5 @@ ZV_FRAMEWORK_API const char* checkElement(const char* data, const char* p, const
                                           int depth = 1);
 
 }  // namespace zelvane
+
+#endif

@@ -1,4 +1,6 @@
 #pragma once
+#include "zelvane/framework/cxx17_required.h"
+#if __cplusplus >= 201703L
 
 #include <boost/shared_ptr.hpp>
 
@@ -25,3 +27,5 @@ protected:
 };
 
 }  // namespace zelvane
+
+#endif

@@ -1,4 +1,6 @@
 #pragma once
+#include "zelvane/framework/cxx17_required.h"
+#if __cplusplus >= 201703L
 
 namespace zelvane {
 
@@ -12,3 +14,5 @@ namespace zelvane {
 enum class DocumentForm { Named, Compact };
 
 }  // namespace zelvane
+
+#endif

@@ -1,4 +1,6 @@
 #pragma once
+#include "zelvane/framework/cxx17_required.h"
+#if __cplusplus >= 201703L
 
 namespace zelvane {
 
@@ -14,3 +16,5 @@ enum EXT_DATA_TYPE {
 };
 
 }  // namespace zelvane
+
+#endif

@@ -1,4 +1,6 @@
 #pragma once
+#include "zelvane/framework/cxx17_required.h"
+#if __cplusplus >= 201703L
 
 #include <map>
 #include <string>
@@ -57,3 +59,5 @@ private:
 };
 
 }  // namespace zelvane
+
+#endif

@@ -1,4 +1,6 @@
 #pragma once
+#include "zelvane/framework/cxx17_required.h"
+#if __cplusplus >= 201703L
 
 #include "zelvane/framework/bson_fwd.h"
 
@@ -29,3 +31,5 @@ protected:
 };
 
 }  // namespace zelvane
+
+#endif

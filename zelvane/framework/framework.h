@@ -1,4 +1,6 @@
 #pragma once
+#include "zelvane/framework/cxx17_required.h"
+#if __cplusplus >= 201703L
 // Everything a host needs of the data-description framework.
 
 #include "zelvane/framework/bson.h"
@@ -10,3 +12,5 @@
 #include "zelvane/framework/idata.h"
 #include "zelvane/framework/struct_des.h"
 #include "zelvane/framework/type_manager.h"
+
+#endif

@@ -1,4 +1,6 @@
 #pragma once
+#include "zelvane/framework/cxx17_required.h"
+#if __cplusplus >= 201703L
 
 #include <cstddef>
 #include <map>
@@ -99,3 +101,5 @@ private:
 };
 
 }  // namespace zelvane
+
+#endif

@@ -1,4 +1,6 @@
 #pragma once
+#include "zelvane/framework/cxx17_required.h"
+#if __cplusplus >= 201703L
 
 #include <atomic>
 #include <cstddef>
@@ -98,3 +100,5 @@ private:
 };
 
 }  // namespace zelvane
+
+#endif

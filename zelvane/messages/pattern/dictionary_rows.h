@@ -1,3 +1,5 @@
+#include "zelvane/framework/cxx17_required.h"
+#if __cplusplus >= 201703L
 // Row macros of a data dictionary (.def file): their defaults, for those the
 // includer leaves undefined. No include guard: a dictionary includes this at
 // its top and dictionary_rows_end.h at its bottom, so that whoever expands it
@@ -59,4 +61,6 @@
 #ifndef ZV_FIELD_DEFAULT
 #define ZV_FIELD_DEFAULT(Cls, FieldId, Type, Name, Desc, Default) \
     ZV_FIELD_FULL(Cls, FieldId, Type, Name, Desc, Default, ZV_VALID_ALL, 1.0, none)
+#endif
+
 #endif

@@ -1,3 +1,5 @@
+#include "zelvane/framework/cxx17_required.h"
+#if __cplusplus >= 201703L
 // Ends a dictionary: the next includer starts from clean row macros. Inside a
 // list of dictionaries (ZV_DICTIONARY_LIST), the list ends them at its end.
 
@@ -11,4 +13,6 @@
 #undef ZV_FIELD
 #undef ZV_FIELD_VALID
 #undef ZV_FIELD_DEFAULT
+#endif
+
 #endif

@@ -1,4 +1,6 @@
 #pragma once
+#include "zelvane/framework/cxx17_required.h"
+#if __cplusplus >= 201703L
 // Value rules shared by every dictionary row.
 
 #include <cfloat>
@@ -57,3 +59,5 @@ enum class BoolMapKind { none, one_true };
 
 #define ZV_UNSET(Type) ::zelvane::Unset<Type>::value
 #define ZV_VALID_ALL "0,1,2,3,4,5,6,7,8,9"
+
+#endif

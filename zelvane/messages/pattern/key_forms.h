@@ -1,4 +1,6 @@
 #pragma once
+#include "zelvane/framework/cxx17_required.h"
+#if __cplusplus >= 201703L
 // The key forms a message class declares: a static genKey that builds, from
 // its arguments, the text that the class's toStream writes from its members.
 // Defined with the class's other members (message_keys.h).
@@ -18,3 +20,5 @@
     static std::string genKey(::zelvane::CAccountInfoPtr account, int bizDate,             \
                               std::string serialNo, std::string exchangeType,              \
                               std::string stockCode, std::string positionStr);
+
+#endif

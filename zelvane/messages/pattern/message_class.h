@@ -1,4 +1,6 @@
 #pragma once
+#include "zelvane/framework/cxx17_required.h"
+#if __cplusplus >= 201703L
 // The message-class pattern. Every message class of both links is declared
 // from its dictionary rows by declare_messages.inc with the macro below, and
 // defined by internal/define_messages.inc; nothing is written per class.
@@ -82,3 +84,5 @@ inline boost::shared_ptr<IData> copyOf(const Cls& m) {
     std::ostringstream& toStream(std::ostringstream& os) const override;                \
     std::ostringstream& toLogStream(std::ostringstream& os) const override;             \
     static ::zelvane::StructDes s_desc;
+
+#endif
