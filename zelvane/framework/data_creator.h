@@ -20,9 +20,6 @@ public:
     virtual boost::shared_ptr<IData> create() const = 0;
 
 protected:
-    IDataCreator() = default;
-    IDataCreator(const IDataCreator&) = default;
-    IDataCreator& operator=(const IDataCreator&) = default;
     ~IDataCreator() = default;
 };
 

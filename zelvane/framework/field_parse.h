@@ -24,9 +24,6 @@ public:
     virtual void assign(IData* dst, const IData* src) const = 0;
 
 protected:
-    IFieldParse() = default;
-    IFieldParse(const IFieldParse&) = default;
-    IFieldParse& operator=(const IFieldParse&) = default;
     ~IFieldParse() = default;
 };
 

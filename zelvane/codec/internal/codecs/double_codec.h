@@ -10,13 +10,9 @@
 namespace zelvane {
 
 template <>
-struct MemberCodec<double> : NumberCodec<double, mongo::NumberDouble, MemberCodec<double>> {
+struct MemberCodec<double> : NumberCodec<double, mongo::NumberDouble> {
     static constexpr EXT_DATA_TYPE code = EXT_DATA_TYPE_DOUBLE;
     static constexpr char typeName[] = "double";
-
-    static double fromDouble(double value) { return value; }
-    static double fromInt(int value) { return value; }
-    static double fromLong(long long value) { return static_cast<double>(value); }
 
     // Two equal values are equal (an infinity equals itself); a NaN equals
     // nothing.

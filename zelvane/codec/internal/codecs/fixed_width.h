@@ -3,7 +3,10 @@
 // type's size, little-endian, of one BSON type, compared exactly; and for the
 // numbers the conversion from every number type.
 
+#include <cmath>
 #include <cstddef>
+#include <limits>
+#include <type_traits>
 
 #include "zelvane/codec/internal/member_codec.h"
 #include "zelvane/framework/bson.h"
@@ -36,17 +39,41 @@ struct FixedWidthCodec : PlainCodec<MemberCodec<V>> {
     }
 };
 
-// A number: an element of any number type is converted by Convert's
-// fromDouble, fromInt and fromLong; an EOO element changes nothing; any other
-// type sets zero.
-template <class V, char ElementType, class Convert>
+// A number: an element of any number type is converted to V, an EOO element
+// changes nothing, any other type sets zero. A double converts to an integer
+// type truncated toward zero, NaN and values whose truncation lies outside
+// the type's range giving its smallest value; an int64 converts to int32 as
+// its low 32 bits, two's complement.
+template <class V, char ElementType>
 struct NumberCodec : FixedWidthCodec<V, ElementType> {
+    static V fromDouble(double value) {
+        if constexpr (std::is_floating_point<V>::value) {
+            return value;
+        } else {
+            constexpr double smallest = static_cast<double>(std::numeric_limits<V>::min());
+            if (std::isnan(value)) return std::numeric_limits<V>::min();
+            const double t = std::trunc(value);
+            // -smallest, a power of two, is the first value past the largest.
+            if (t < smallest || t >= -smallest) return std::numeric_limits<V>::min();
+            return static_cast<V>(t);
+        }
+    }
+    static V fromInt(int value) { return static_cast<V>(value); }
+    static V fromLong(long long value) {
+        if constexpr (std::is_floating_point<V>::value) {
+            return static_cast<V>(value);
+        } else {
+            return static_cast<V>(static_cast<std::make_unsigned_t<V>>(
+                static_cast<unsigned long long>(value)));
+        }
+    }
+
     __attribute__((noinline)) static void fromElement(const bson::BSONElement& e, V& target) {
         switch (e.type()) {
             case mongo::EOO: return;
-            case mongo::NumberDouble: target = Convert::fromDouble(e._numberDouble()); return;
-            case mongo::NumberInt: target = Convert::fromInt(e._numberInt()); return;
-            case mongo::NumberLong: target = Convert::fromLong(e._numberLong()); return;
+            case mongo::NumberDouble: target = fromDouble(e._numberDouble()); return;
+            case mongo::NumberInt: target = fromInt(e._numberInt()); return;
+            case mongo::NumberLong: target = fromLong(e._numberLong()); return;
             default: target = V(); return;
         }
     }
