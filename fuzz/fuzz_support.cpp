@@ -64,9 +64,7 @@ void readEverything(const bson::BSONObj& doc) {
                 touch(e.valuestr(), static_cast<std::size_t>(e.valuestrsize()));
                 break;
             case mongo::Object:
-            case mongo::Array:
-                readEverything(e.embeddedObject());
-                break;
+            case mongo::Array: readEverything(e.embeddedObject()); break;
             case mongo::CodeWScope:
                 touch(e.codeWScopeCode(), static_cast<std::size_t>(e.codeWScopeCodeLen()));
                 readEverything(e.codeWScopeObject());
@@ -85,9 +83,7 @@ void readEverything(const bson::BSONObj& doc) {
                 touch(e.dbrefNS(), std::strlen(e.dbrefNS()) + 1);
                 touch(e.value(), static_cast<std::size_t>(e.valuesize()));
                 break;
-            default:
-                touch(e.value(), static_cast<std::size_t>(e.valuesize()));
-                break;
+            default: touch(e.value(), static_cast<std::size_t>(e.valuesize())); break;
         }
     }
 }
@@ -130,8 +126,7 @@ void checkAgreesWithValidator(int structId, const char* data, std::size_t size,
     die(validator.empty() ? "createFromBytes refused what validateDocument accepts"
         : refusal.empty() ? "createFromBytes accepted what validateDocument refuses"
                           : "createFromBytes and validateDocument refuse with different texts",
-        structId,
-        "\"" + refusal + "\" against \"" + validator + "\"; input " + hexOf(data, size));
+        structId, "\"" + refusal + "\" against \"" + validator + "\"; input " + hexOf(data, size));
 }
 
 // Agreement with libbson. bson_validate runs with BSON_VALIDATE_NONE: no
@@ -174,9 +169,9 @@ enum Excuse {
     kExcuseCount
 };
 
-const char* const kExcuseNames[kExcuseCount] = {
-    "boolean byte above 1", "over the size limit", "nested too deeply",
-    "decimal128",           "unterminated child",  "child under 5 bytes"};
+const char* const kExcuseNames[kExcuseCount] = {"boolean byte above 1", "over the size limit",
+                                                "nested too deeply",    "decimal128",
+                                                "unterminated child",   "child under 5 bytes"};
 
 unsigned long long g_excused[kExcuseCount];
 

@@ -238,8 +238,7 @@ void writeFile(const std::string& out, const char* data, std::size_t size) {
     handleEndingSignals();
     const std::string directory = directoryOf(target.path);
     // Hidden, and short enough to be a valid name whatever the file's.
-    const std::string base =
-        target.path.substr(target.path.find_last_of('/') + 1).substr(0, 200);
+    const std::string base = target.path.substr(target.path.find_last_of('/') + 1).substr(0, 200);
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {

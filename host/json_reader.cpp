@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "zelvane/framework/bson_validate.h"
 #include "host/gbk_text.h"
+#include "zelvane/framework/bson_validate.h"
 
 namespace zelvane {
 namespace host {

@@ -8,11 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/gbk_text.h"
+#include "host/samples.h"
 #include "zelvane/framework/framework.h"
 #include "zelvane/messages/internal/dictionary.h"
 #include "zelvane/version.h"
-#include "host/gbk_text.h"
-#include "host/samples.h"
 
 namespace zelvane {
 namespace host {

@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev
   libmongoclient-dev libboost-dev liblua5.1-0-dev
   libgtest-dev googletest libbenchmark-dev libbson-dev
-  gnuplot-nox
+  gnuplot-nox clang-format
 )
 
 missing=()

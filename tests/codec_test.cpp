@@ -48,8 +48,8 @@ struct Held<EQueryBizMod> {
 template <class Msg, class T, T Msg::*member>
 Value readValue(int fieldId, const Value& start, const bson::BSONElement& element) {
     typedef typename Held<T>::type H;
-    return Value(static_cast<H>(
-        readInto(fieldId, member, static_cast<T>(std::get<H>(start)), element)));
+    return Value(
+        static_cast<H>(readInto(fieldId, member, static_cast<T>(std::get<H>(start)), element)));
 }
 
 // A member to read into: its field and the class member it names.
@@ -59,12 +59,13 @@ struct Member {
 };
 const Member kBool{1130201, &readValue<HGTLoginResp, bool, &HGTLoginResp::success>};
 const Member kInt{1130310, &readValue<HGTQueryOrderReq, int, &HGTQueryOrderReq::requestNum>};
-const Member kLongLong{1133004, &readValue<HGTQueryMarketTradeInfoResp, long long,
-                                           &HGTQueryMarketTradeInfoResp::quotaBal>};
+const Member kLongLong{
+    1133004,
+    &readValue<HGTQueryMarketTradeInfoResp, long long, &HGTQueryMarketTradeInfoResp::quotaBal>};
 const Member kDouble{1130411,
                      &readValue<HGTQueryOrderResp, double, &HGTQueryOrderResp::entrustPrice>};
-const Member kQueryMode{1132711, &readValue<HGTQueryBusinessReq, EQueryBizMod,
-                                            &HGTQueryBusinessReq::queryType>};
+const Member kQueryMode{
+    1132711, &readValue<HGTQueryBusinessReq, EQueryBizMod, &HGTQueryBusinessReq::queryType>};
 const Member kText{1130204, &readValue<HGTLoginResp, std::string, &HGTLoginResp::clientId>};
 
 // The first element of a document given as bytes, which nothing checks.
@@ -169,8 +170,8 @@ TEST(FieldConversion, AccountRecordOnlyFromAnEmbeddedDocument) {
     bson::BSONObjBuilder outer;
     outer.append("k", record.obj());
     const bson::BSONObj doc = outer.obj();
-    const CAccountInfoPtr read = readInto(1130901, &HGTQueryAssetsFundReq::m_accountInfo, old,
-                                          doc.firstElement());
+    const CAccountInfoPtr read =
+        readInto(1130901, &HGTQueryAssetsFundReq::m_accountInfo, old, doc.firstElement());
     ASSERT_TRUE(read);
     EXPECT_NE(old, read) << "a document always brings a new record";
     EXPECT_EQ("F9", read->fundAccount);
@@ -184,13 +185,13 @@ TEST(FieldConversion, EmptyRecordDocumentByFormOfItsKey) {
     const CAccountInfoPtr old(new CAccountInfo);
     bson::BSONObjBuilder named;
     named.append("m_accountInfo", bson::BSONObj());
-    EXPECT_FALSE(readInto(1130901, &HGTQueryAssetsFundReq::m_accountInfo, old,
-                          named.obj().firstElement()));
+    EXPECT_FALSE(
+        readInto(1130901, &HGTQueryAssetsFundReq::m_accountInfo, old, named.obj().firstElement()));
 
     bson::BSONObjBuilder compact;
     compact.append("0", bson::BSONObj());
-    const CAccountInfoPtr read = readInto(1130901, &HGTQueryAssetsFundReq::m_accountInfo, old,
-                                          compact.obj().firstElement());
+    const CAccountInfoPtr read =
+        readInto(1130901, &HGTQueryAssetsFundReq::m_accountInfo, old, compact.obj().firstElement());
     ASSERT_TRUE(read);
     EXPECT_NE(old, read);
     EXPECT_EQ("", read->fundAccount);
@@ -203,9 +204,9 @@ TEST(FieldEquality, DoublesWithinTolerance) {
         bool equal;
     };
     const Case cases[] = {
-        {1.0, 1.000000005, true},  {1.0, 1.00000002, false}, {DBL_MAX, DBL_MAX, true},
-        {kInf, kInf, true},        {-kInf, kInf, false},     {kNaN, kNaN, false},
-        {kNaN, 1.0, false},        {0.0, -0.0, true},
+        {1.0, 1.000000005, true}, {1.0, 1.00000002, false}, {DBL_MAX, DBL_MAX, true},
+        {kInf, kInf, true},       {-kInf, kInf, false},     {kNaN, kNaN, false},
+        {kNaN, 1.0, false},       {0.0, -0.0, true},
     };
     for (const Case& c : cases) {
         HGTQueryOrderResp a, b;
@@ -344,9 +345,9 @@ TEST(FieldWriting, ElementTypesFollowTheMemberType) {
         mongo::BSONType type;
     };
     const Case cases[] = {
-        {1130201, &resp, mongo::Bool},           {1130310, &orderReq, mongo::NumberInt},
-        {1132711, &req, mongo::NumberInt},       {1133004, &info, mongo::NumberLong},
-        {1130411, &order, mongo::NumberDouble},  {1130204, &resp, mongo::String},
+        {1130201, &resp, mongo::Bool},          {1130310, &orderReq, mongo::NumberInt},
+        {1132711, &req, mongo::NumberInt},      {1133004, &info, mongo::NumberLong},
+        {1130411, &order, mongo::NumberDouble}, {1130204, &resp, mongo::String},
     };
     for (const Case& c : cases) {
         const bool force = true;

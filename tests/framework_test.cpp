@@ -40,9 +40,9 @@ TEST(StructDescriptor, DefaultAndCopies) {
     StructDes made;
     {
         StructDes::FieldMap fields;
-        fields.emplace(4200001, FieldDes(4200001, EXT_DATA_TYPE_DOUBLE, "desc", 3.0, 1, 504, "2,3",
-                                         "double", FieldDes::BoolMap(), lists, "name", parser, 48,
-                                         true));
+        fields.emplace(4200001,
+                       FieldDes(4200001, EXT_DATA_TYPE_DOUBLE, "desc", 3.0, 1, 504, "2,3", "double",
+                                FieldDes::BoolMap(), lists, "name", parser, 48, true));
         const StructDes original(42000, 11301, "Made", fields);
         made = original;
     }
@@ -92,8 +92,8 @@ TEST(MessageDocuments, WholeDocumentForms) {
     req.appendElementsWithNoTypeIdWithBson(plain);
     EXPECT_TRUE(plain.obj().binaryEqual(samples::namedDocument(req)));
     // The type id is no field of the message: reading skips it.
-    const boost::shared_ptr<IData> back = TypeManager::instance()->createFromBson(
-        11301, withId, DocumentForm::Named);
+    const boost::shared_ptr<IData> back =
+        TypeManager::instance()->createFromBson(11301, withId, DocumentForm::Named);
     ASSERT_TRUE(back);
     EXPECT_TRUE(static_cast<const HGTLoginReq&>(*back) == req);
 }

@@ -20,8 +20,8 @@ template <class C, std::string C::*Member>
 class TextParser final : public IFieldParse {
 public:
     static boost::shared_ptr<IFieldParse> make() {
-        return boost::shared_ptr<IFieldParse>(new TextParser,
-                                              [](IFieldParse* p) { delete static_cast<TextParser*>(p); });
+        return boost::shared_ptr<IFieldParse>(
+            new TextParser, [](IFieldParse* p) { delete static_cast<TextParser*>(p); });
     }
     void fromBson(IData* msg, const bson::BSONElement& e) const override {
         if (e.type() == mongo::String) static_cast<C*>(msg)->*Member = e.str();
@@ -29,7 +29,8 @@ public:
     void toBson(bson::BSONObjBuilder& b, const IData* msg) const override {
         b.append(m_name, static_cast<const C*>(msg)->*Member);
     }
-    void toBsonIfChanged(bson::BSONObjBuilder& b, const IData* msg, const bool& force) const override {
+    void toBsonIfChanged(bson::BSONObjBuilder& b, const IData* msg,
+                         const bool& force) const override {
         const std::string& v = static_cast<const C*>(msg)->*Member;
         if (force || !v.empty()) b.append(std::to_string(m_position), v);
     }
@@ -72,8 +73,8 @@ struct SameUserLogin : HGTLoginReq {
 struct DeskLogin : HGTLoginReq {
     std::string desk;
     const StructDes& getStructDes() const override {
-        static const StructDes desc =
-            withOneMoreText<DeskLogin, &DeskLogin::desk>(HGTLoginReq::s_desc, 91301, 1130199, "desk");
+        static const StructDes desc = withOneMoreText<DeskLogin, &DeskLogin::desk>(
+            HGTLoginReq::s_desc, 91301, 1130199, "desk");
         return desc;
     }
 };
@@ -82,8 +83,8 @@ struct DeskLogin : HGTLoginReq {
 struct DeskRecord : CAccountInfo {
     std::string desk;
     const StructDes& getStructDes() const override {
-        static const StructDes desc =
-            withOneMoreText<DeskRecord, &DeskRecord::desk>(CAccountInfo::s_desc, 90504, 50499, "desk");
+        static const StructDes desc = withOneMoreText<DeskRecord, &DeskRecord::desk>(
+            CAccountInfo::s_desc, 90504, 50499, "desk");
         return desc;
     }
 };
@@ -212,7 +213,8 @@ TEST(HostSubclass, TheFieldLoopWritesNoDocumentTheReaderRefuses) {
         const char* what;
         const IData& msg;
         std::string& desk;
-    } hosts[] = {{"host message", login, login.desk}, {"host record in a message", order, record->desk}};
+    } hosts[] = {{"host message", login, login.desk},
+                 {"host record in a message", order, record->desk}};
     const struct {
         const char* form;
         void (IData::*append)(bson::BSONObjBuilder&) const;

@@ -50,7 +50,8 @@ TEST(DeliveryKey, SevenPartsEachFollowedByTheSeparator) {
               HGTQueryDeliveryResp::genKey(1, 2, "a", "b", "c", "d", "e", CAccountInfoPtr()));
     EXPECT_EQ("0____0________________________",
               SgtQueryDeliveryResp::genKey(0, 0, "", "", "", "", "", CAccountInfoPtr()));
-    EXPECT_EQ("2147483647____2147483647________________________", zvtest::keyText(SgtQueryDeliveryResp()));
+    EXPECT_EQ("2147483647____2147483647________________________",
+              zvtest::keyText(SgtQueryDeliveryResp()));
 
     HGTQueryDeliveryResp resp = zvtest::filledDelivery<HGTQueryDeliveryResp>(CAccountInfoPtr());
     EXPECT_EQ("20240102____-93000____F1____00700____B____E1____N1____", zvtest::keyText(resp));
@@ -84,9 +85,9 @@ TEST(FundFlowKey, AccountThenFivePartsEachPrecededByTheSeparator) {
     resp.exchangeType.clear();
     resp.positionStr.clear();
     EXPECT_EQ("8888:F____7____S________Y____", zvtest::keyText(resp));
-    EXPECT_EQ(zvtest::keyText(resp), SgtQueryFundFlowResp::genKey(resp.m_accountInfo, resp.bizDate,
-                                                          resp.serialNo, resp.exchangeType,
-                                                          resp.stockCode, resp.positionStr));
+    EXPECT_EQ(zvtest::keyText(resp),
+              SgtQueryFundFlowResp::genKey(resp.m_accountInfo, resp.bizDate, resp.serialNo,
+                                           resp.exchangeType, resp.stockCode, resp.positionStr));
     // The request's key is the record's text alone: the response's begins with it.
     EXPECT_EQ(0u, zvtest::keyText(resp).find(SgtQueryFundFlowReq::genKey(resp.m_accountInfo)));
 }
@@ -98,7 +99,10 @@ TEST(KeyStreams, AppendToWhatTheStreamHoldsInItsFormat) {
     os << "x";
     resp.toStream(os);
     resp.toStream(os);
-    EXPECT_EQ("x____255________________" "____255________________", os.str());
+    EXPECT_EQ(
+        "x____255________________"
+        "____255________________",
+        os.str());
 
     std::ostringstream hexStream;
     hexStream << std::hex;

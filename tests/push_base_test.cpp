@@ -19,8 +19,8 @@ const PushAndBase kPairs[] = {{11354, 11328}, {19025, 19022}};
 
 TEST(PushAndBase, AssignAndCompareFieldByFieldBothWays) {
     for (const PushAndBase& pair : kPairs) {
-        for (const auto& [from, to] : {std::make_pair(pair.push, pair.base),
-                                       std::make_pair(pair.base, pair.push)}) {
+        for (const auto& [from, to] :
+             {std::make_pair(pair.push, pair.base), std::make_pair(pair.base, pair.push)}) {
             SCOPED_TRACE(std::to_string(from) + " into " + std::to_string(to));
             const boost::shared_ptr<IData> source = zvtest::sampled(from);
             const boost::shared_ptr<IData> target = zvtest::created(to);
@@ -28,7 +28,8 @@ TEST(PushAndBase, AssignAndCompareFieldByFieldBothWays) {
             EXPECT_FALSE(source->isEqual(target.get()));
 
             target->assign(source.get());
-            EXPECT_TRUE(samples::namedDocument(*target).binaryEqual(samples::namedDocument(*source)));
+            EXPECT_TRUE(
+                samples::namedDocument(*target).binaryEqual(samples::namedDocument(*source)));
             EXPECT_TRUE(target->isEqual(source.get()));
             EXPECT_TRUE(source->isEqual(target.get()));
             EXPECT_EQ(to, target->getStructDes().structId()) << "the target keeps its own type";

@@ -1,18 +1,18 @@
 // The registered vocabulary against the wire contract in data/vocabulary.tsv,
 // and the properties of registration that the contract does not show.
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
-#include <cstdio>
-#include <cstdlib>
 #include <type_traits>
 #include <typeinfo>
 
-#include "zelvane/messages/pattern/internal/parsers.h"
 #include "test_support.h"
 #include "vocabulary_counts.h"
+#include "zelvane/messages/pattern/internal/parsers.h"
 
 using namespace zelvane;
 namespace vocabulary = zvtest::vocabulary;
@@ -37,7 +37,8 @@ std::vector<std::string> splitTabs(const std::string& line) {
     std::string::size_type start = 0;
     for (;;) {
         const std::string::size_type tab = line.find('\t', start);
-        parts.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        parts.push_back(
+            line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
         if (tab == std::string::npos) return parts;
         start = tab + 1;
     }
@@ -181,7 +182,8 @@ std::string tableText(const bson::BSONElement& e) {
             }
             return quoted + "\"";
         }
-        case mongo::Object: return e.embeddedObject().isEmpty() ? "{}" : e.embeddedObject().toString();
+        case mongo::Object:
+            return e.embeddedObject().isEmpty() ? "{}" : e.embeddedObject().toString();
         default: return "element of BSON type " + std::to_string(static_cast<int>(e.type()));
     }
 }
@@ -216,10 +218,10 @@ std::string genKeyOf(const IData& any) {
         return T::genKey(m.bizDate, m.bizTime, m.fundAccount, m.stkCode, m.entrustBSName,
                          m.entrustNo, m.bizNo, m.m_accountInfo);
     } else {
-        static_assert(std::is_same<Fn, std::string (*)(CAccountInfoPtr, int, std::string,
-                                                       std::string, std::string,
-                                                       std::string)>::value,
-                      "a genKey of no known form");
+        static_assert(
+            std::is_same<Fn, std::string (*)(CAccountInfoPtr, int, std::string, std::string,
+                                             std::string, std::string)>::value,
+            "a genKey of no known form");
         return T::genKey(m.m_accountInfo, m.bizDate, m.serialNo, m.exchangeType, m.stockCode,
                          m.positionStr);
     }
@@ -258,7 +260,9 @@ TEST(RegisteredVocabulary, KeysFollowTheTablesKeyForm) {
             const int n = (i % 2 ? -1 : 1) * static_cast<int>(i + 1);
             switch (f.type()) {
                 case EXT_DATA_TYPE_INT: zvtest::memberAt<int>(*msg, f) = n; break;
-                case EXT_DATA_TYPE_STRING: zvtest::memberAt<std::string>(*msg, f) = f.fieldName() + "!"; break;
+                case EXT_DATA_TYPE_STRING:
+                    zvtest::memberAt<std::string>(*msg, f) = f.fieldName() + "!";
+                    break;
                 case EXT_DATA_TYPE_ACCOUNTINFO: {
                     CAccountInfoPtr record(new CAccountInfo);
                     record->branchNo = "8888";
@@ -268,7 +272,7 @@ TEST(RegisteredVocabulary, KeysFollowTheTablesKeyForm) {
                 }
                 default: continue;
             }
-            text[f.fieldName()] = f.type() == EXT_DATA_TYPE_INT ? std::to_string(n)
+            text[f.fieldName()] = f.type() == EXT_DATA_TYPE_INT      ? std::to_string(n)
                                   : f.type() == EXT_DATA_TYPE_STRING ? f.fieldName() + "!"
                                                                      : "8888:" + f.fieldName();
         }
@@ -283,8 +287,8 @@ TEST(RegisteredVocabulary, KeysFollowTheTablesKeyForm) {
             expected += text.at("m_accountInfo");
         } else if (type.second == "FundFlowKey") {
             expected = text.at("m_accountInfo");
-            for (const char* part : {"bizDate", "serialNo", "exchangeType", "stockCode",
-                                     "positionStr"}) {
+            for (const char* part :
+                 {"bizDate", "serialNo", "exchangeType", "stockCode", "positionStr"}) {
                 expected += sep + text.at(part);
             }
         } else {

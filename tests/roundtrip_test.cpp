@@ -1,6 +1,6 @@
 // Documents written by the library are read back equal and written again to
-// the same bytes, by struct id, in both forms; the login messages are written byte for byte as expected; reading
-// follows the keys wherever they stand.
+// the same bytes, by struct id, in both forms; the login messages are written byte for byte as
+// expected; reading follows the keys wherever they stand.
 
 #include "test_support.h"
 #include "vocabulary_counts.h"
@@ -78,8 +78,9 @@ TEST(RoundTrip, EveryVariantOfEveryTypeThroughBothForms) {
         }
         // A default read back equals the default by the message's own comparison.
         for (DocumentForm form : {DocumentForm::Named, DocumentForm::Compact}) {
-            const bson::BSONObj doc = form == DocumentForm::Named ? samples::namedDocument(*fresh)
-                                                                  : samples::compactDocument(*fresh);
+            const bson::BSONObj doc = form == DocumentForm::Named
+                                          ? samples::namedDocument(*fresh)
+                                          : samples::compactDocument(*fresh);
             const boost::shared_ptr<IData> back =
                 TypeManager::instance()->createFromBson(id, doc, form);
             ASSERT_TRUE(back) << id;
@@ -96,10 +97,22 @@ TEST(RoundTrip, LoginDocumentsByteForByte) {
     const std::string named = zvtest::written(samples::namedDocument(req));
     const std::string expected(
         "\x48\x00\x00\x00"
-        "\x02" "accountType\0" "\x02\x00\x00\x00" "Z\0"
-        "\x02" "branchNo\0" "\x01\x00\x00\x00" "\0"
-        "\x02" "userName\0" "\x04\x00\x00\x00" "abc\0"
-        "\x02" "password\0" "\x01\x00\x00\x00" "\0"
+        "\x02"
+        "accountType\0"
+        "\x02\x00\x00\x00"
+        "Z\0"
+        "\x02"
+        "branchNo\0"
+        "\x01\x00\x00\x00"
+        "\0"
+        "\x02"
+        "userName\0"
+        "\x04\x00\x00\x00"
+        "abc\0"
+        "\x02"
+        "password\0"
+        "\x01\x00\x00\x00"
+        "\0"
         "\x00",
         0x48);
     EXPECT_EQ(zvtest::hex(expected), zvtest::hex(named));
@@ -107,8 +120,14 @@ TEST(RoundTrip, LoginDocumentsByteForByte) {
     const std::string compact = zvtest::written(samples::compactDocument(req));
     const std::string expectedCompact(
         "\x19\x00\x00\x00"
-        "\x02" "0\0" "\x02\x00\x00\x00" "Z\0"
-        "\x02" "2\0" "\x04\x00\x00\x00" "abc\0"
+        "\x02"
+        "0\0"
+        "\x02\x00\x00\x00"
+        "Z\0"
+        "\x02"
+        "2\0"
+        "\x04\x00\x00\x00"
+        "abc\0"
         "\x00",
         0x19);
     EXPECT_EQ(zvtest::hex(expectedCompact), zvtest::hex(compact));
@@ -118,8 +137,13 @@ TEST(RoundTrip, LoginDocumentsByteForByte) {
     resp.clientId = "c";
     const std::string respCompact = zvtest::written(samples::compactDocument(resp));
     EXPECT_EQ(zvtest::hex(std::string("\x12\x00\x00\x00"
-                                      "\x08" "0\0" "\x01"
-                                      "\x02" "3\0" "\x02\x00\x00\x00" "c\0"
+                                      "\x08"
+                                      "0\0"
+                                      "\x01"
+                                      "\x02"
+                                      "3\0"
+                                      "\x02\x00\x00\x00"
+                                      "c\0"
                                       "\x00",
                                       0x12)),
               zvtest::hex(respCompact));
@@ -171,9 +195,11 @@ TEST(Reading, TheAccountRecordInEitherForm) {
     for (DocumentForm form : {DocumentForm::Named, DocumentForm::Compact}) {
         const bson::BSONObj doc = form == DocumentForm::Named ? samples::namedDocument(resp)
                                                               : samples::compactDocument(resp);
-        const boost::shared_ptr<IData> read = TypeManager::instance()->createFromBson(11356, doc, form);
+        const boost::shared_ptr<IData> read =
+            TypeManager::instance()->createFromBson(11356, doc, form);
         ASSERT_TRUE(read);
-        const CAccountInfoPtr& account = static_cast<const HGTQueryFundFlowResp&>(*read).m_accountInfo;
+        const CAccountInfoPtr& account =
+            static_cast<const HGTQueryFundFlowResp&>(*read).m_accountInfo;
         ASSERT_TRUE(account);
         EXPECT_EQ("8888", account->branchNo);
         EXPECT_EQ("c1", account->clientId);

@@ -66,8 +66,8 @@ TEST(TypeManagerMemory, TwoThousandRegistrationsHoldWellUnderTwoMegabytes) {
         std::vector<StructDes> descs;
         descs.reserve(count);
         for (int k = 0; k < count; ++k) {
-            const int id = static_cast<int>(
-                static_cast<std::uint32_t>(static_cast<std::int64_t>(pattern.first) + pattern.step * k));
+            const int id = static_cast<int>(static_cast<std::uint32_t>(
+                static_cast<std::int64_t>(pattern.first) + pattern.step * k));
             descs.push_back(StructDes(id, -1, "T", StructDes::FieldMap()));
         }
         const std::size_t before = heapInUse();

@@ -40,8 +40,8 @@ StructDes hostType(int structId) {
 std::vector<int> spread(int first, std::int64_t step, int count) {
     std::vector<int> ids;
     for (int k = 0; k < count; ++k) {
-        ids.push_back(static_cast<int>(static_cast<std::uint32_t>(
-            static_cast<std::int64_t>(first) + step * k)));
+        ids.push_back(static_cast<int>(
+            static_cast<std::uint32_t>(static_cast<std::int64_t>(first) + step * k)));
     }
     return ids;
 }
@@ -52,14 +52,61 @@ TEST(TypeManagerLookups, AnyStructIdFindsItsOwnRegistration) {
     // Both ends of the int range, both sides of zero and of the power-of-two
     // boundaries where a run of ids may end, and ids that agree with a
     // registered one in their low bits only.
-    const std::vector<int> registered = {INT_MIN, INT_MIN + 1, -(1 << 30) + 5, -257, -256, -33,
-                                         -32, -17, -16, -1, 0, 5, 15, 16, 31, 32, 255, 256,
-                                         1 << 20, (1 << 30) + 5, INT_MAX};
-    const std::vector<int> absent = {
-        INT_MIN + 2, INT_MIN + 16, INT_MIN + 32, INT_MIN + 256, -(1 << 30) + 4, -258, -255, -34,
-        -31, -18, -15, -2, 1, 4, 6, 14, 17, 30, 33, 254, 257, 5 + 16, 5 + 32, 5 + 64, 5 + 256,
-        5 + (1 << 16), 5 + (1 << 29), (1 << 20) + 16, (1 << 20) + 256, (1 << 30) + 4,
-        (1 << 30) + 6, INT_MAX - 1, INT_MAX - 16, INT_MAX - 256};
+    const std::vector<int> registered = {INT_MIN,
+                                         INT_MIN + 1,
+                                         -(1 << 30) + 5,
+                                         -257,
+                                         -256,
+                                         -33,
+                                         -32,
+                                         -17,
+                                         -16,
+                                         -1,
+                                         0,
+                                         5,
+                                         15,
+                                         16,
+                                         31,
+                                         32,
+                                         255,
+                                         256,
+                                         1 << 20,
+                                         (1 << 30) + 5,
+                                         INT_MAX};
+    const std::vector<int> absent = {INT_MIN + 2,
+                                     INT_MIN + 16,
+                                     INT_MIN + 32,
+                                     INT_MIN + 256,
+                                     -(1 << 30) + 4,
+                                     -258,
+                                     -255,
+                                     -34,
+                                     -31,
+                                     -18,
+                                     -15,
+                                     -2,
+                                     1,
+                                     4,
+                                     6,
+                                     14,
+                                     17,
+                                     30,
+                                     33,
+                                     254,
+                                     257,
+                                     5 + 16,
+                                     5 + 32,
+                                     5 + 64,
+                                     5 + 256,
+                                     5 + (1 << 16),
+                                     5 + (1 << 29),
+                                     (1 << 20) + 16,
+                                     (1 << 20) + 256,
+                                     (1 << 30) + 4,
+                                     (1 << 30) + 6,
+                                     INT_MAX - 1,
+                                     INT_MAX - 16,
+                                     INT_MAX - 256};
     for (int id : registered) manager->registerType(hostType(id), creator);
 
     const auto expectRegistered = [&](const char* when) {
@@ -126,7 +173,8 @@ TEST(TypeManagerRegistration, AnEmptyCreatorIsRefusedAndChangesNothing) {
             manager->registerType(StructDes(id, -1, "X", {}), boost::shared_ptr<IDataCreator>());
             ADD_FAILURE() << "an empty creator was taken";
         } catch (const std::invalid_argument& e) {
-            EXPECT_NE(std::string::npos, std::string(e.what()).find(std::to_string(id))) << e.what();
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(std::to_string(id)))
+                << e.what();
         }
         EXPECT_FALSE(manager->create(id));
         EXPECT_EQ(id == kKept, manager->findType(id) != nullptr);
@@ -148,7 +196,8 @@ double nsPerLookup(const std::vector<int>& ids) {
         for (int repeat = 0; repeat < 20; ++repeat) {
             for (int id : ids) found += manager->findType(id) != nullptr;
         }
-        const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+        const std::chrono::duration<double, std::nano> took =
+            std::chrono::steady_clock::now() - start;
         times.push_back(took.count() / (20.0 * static_cast<double>(ids.size())));
     }
     EXPECT_EQ(15 * 20 * ids.size(), found);
@@ -279,8 +328,7 @@ TEST(TypeManagerRacing, ReadersGoOnWhileTheRegistryGrows) {
     // Taken in turn: ids each on a page of its own, upwards and downwards,
     // and every other id of a run, which fills pages readers already see.
     const std::vector<int> series[] = {spread(100000000, 7919, 3000),
-                                       spread(-100000000, -7919, 3000),
-                                       spread(200000000, 2, 3000)};
+                                       spread(-100000000, -7919, 3000), spread(200000000, 2, 3000)};
     std::vector<int> ids;
     for (std::size_t k = 0; k < 3000; ++k) {
         for (const std::vector<int>& s : series) ids.push_back(s[k]);
@@ -305,8 +353,8 @@ TEST(TypeManagerRacing, ReadersGoOnWhileTheRegistryGrows) {
                     pick = pick * 1664525u + 1013904223u;
                     // Mostly the latest ids, whose pages are the newest.
                     const std::size_t i =
-                        probe % 2 == 0 ? registeredNow - 1 - (pick >> 8) % std::min<std::size_t>(
-                                                                 registeredNow, 32)
+                        probe % 2 == 0 ? registeredNow - 1 -
+                                             (pick >> 8) % std::min<std::size_t>(registeredNow, 32)
                                        : (pick >> 8) % registeredNow;
                     const StructDes* desc = manager->findType(ids[i]);
                     if (desc == nullptr || desc->structId() != ids[i] ||

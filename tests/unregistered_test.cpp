@@ -15,8 +15,8 @@ using namespace zelvane;
 namespace {
 
 TEST(BeforeRegistration, DescriptorsAreTheEmptyDefault) {
-    for (const StructDes* desc : {&HGTLoginReq::s_desc, &HGTPushBusinessResp::s_desc,
-                                  &SgtQueryDeliveryResp::s_desc}) {
+    for (const StructDes* desc :
+         {&HGTLoginReq::s_desc, &HGTPushBusinessResp::s_desc, &SgtQueryDeliveryResp::s_desc}) {
         EXPECT_EQ(-1, desc->structId());
         EXPECT_EQ(-1, desc->parentId());
         EXPECT_EQ("", desc->name());
@@ -35,8 +35,8 @@ TEST(BeforeRegistration, MessagesAreUsableValues) {
     EXPECT_EQ(1, copied.bizDate);
     EXPECT_EQ("1____2147483647________________________",
               HGTQueryDeliveryResp::genKey(copied.bizDate, copied.bizTime, copied.fundAccount,
-                                           copied.stkCode, copied.entrustBSName,
-                                           copied.entrustNo, copied.bizNo, copied.m_accountInfo));
+                                           copied.stkCode, copied.entrustBSName, copied.entrustNo,
+                                           copied.bizNo, copied.m_accountInfo));
     // Without a registered descriptor there are no fields to write, compare or copy.
     bson::BSONObjBuilder b;
     resp.appendElements(b);

@@ -35,7 +35,8 @@ constexpr Counts countsOf(int link) {
 // What registers when the library is loaded: the account record alone.
 inline constexpr Counts kLoaded = dictionary::countsOf(dictionary::kLoadedGroup);
 static_assert(kLoaded.classes == 1, "the account record is the one structure outside the links");
-inline constexpr int kAccountRecordStructId = dictionary::rows[dictionary::classNamed("CAccountInfo")].id;
+inline constexpr int kAccountRecordStructId =
+    dictionary::rows[dictionary::classNamed("CAccountInfo")].id;
 
 constexpr Counts linksTogether() {
     Counts all;

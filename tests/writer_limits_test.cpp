@@ -54,8 +54,7 @@ struct Place {
     const std::string& (*text)(const HGTMinDiffPriceReq&);
 };
 const Place kPlaces[] = {
-    {"message text",
-     [](HGTMinDiffPriceReq& m, std::size_t n) { m.password.assign(n, 'p'); },
+    {"message text", [](HGTMinDiffPriceReq& m, std::size_t n) { m.password.assign(n, 'p'); },
      [](const HGTMinDiffPriceReq& m) -> const std::string& { return m.password; }},
     {"account record text",
      [](HGTMinDiffPriceReq& m, std::size_t n) {
@@ -85,8 +84,8 @@ TEST(WriterLimits, EveryWriterStopsAtTheReadersLimit) {
             bson::BSONObjBuilder b;
             const bson::BSONObj doc = w.write(msg, b);
             ASSERT_EQ(kLimit, static_cast<std::size_t>(doc.objsize()));
-            const boost::shared_ptr<IData> back = TypeManager::instance()->createFromBytes(
-                kStructId, doc.objdata(), kLimit, w.form);
+            const boost::shared_ptr<IData> back =
+                TypeManager::instance()->createFromBytes(kStructId, doc.objdata(), kLimit, w.form);
             ASSERT_TRUE(back);
             EXPECT_EQ(atLimit, p.text(static_cast<const HGTMinDiffPriceReq&>(*back)).size());
 

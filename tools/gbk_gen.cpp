@@ -69,7 +69,8 @@ bool writeHeader(iconv_t cd, const char* path) {
     text += "\n}  // namespace gbk\n}  // namespace zelvane\n";
 
     std::ifstream current(path, std::ios::binary);
-    const std::string old((std::istreambuf_iterator<char>(current)), std::istreambuf_iterator<char>());
+    const std::string old((std::istreambuf_iterator<char>(current)),
+                          std::istreambuf_iterator<char>());
     if (old == text) return true;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;

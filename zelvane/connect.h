@@ -4,8 +4,8 @@
 // Entry points of the library, and everything a host needs with them.
 
 #include "zelvane/framework/framework.h"
-#include "zelvane/messages/messages.h"
 #include "zelvane/messages/export.h"
+#include "zelvane/messages/messages.h"
 #include "zelvane/version.h"
 
 struct lua_State;
@@ -21,8 +21,8 @@ namespace zelvane {
 //   bool init_<Prefix>Common(lua_State* L);
 //       The Lua entry point: it leaves the state as it found it and returns
 //       true.
-#define ZV_LINK(Prefix)                                  \
-    ZV_CONNECT_API int regist_##Prefix##Common();        \
+#define ZV_LINK(Prefix)                           \
+    ZV_CONNECT_API int regist_##Prefix##Common(); \
     ZV_CONNECT_API bool init_##Prefix##Common(lua_State* L);
 #include "zelvane/messages/links.def"
 

@@ -18,7 +18,8 @@ int main() {
     }
 #ifdef ZV_PACKAGE_VERSION
     if (std::strcmp(ZV_PACKAGE_VERSION, ZV_VERSION_STRING) != 0) {
-        std::cout << "headers of " ZV_VERSION_STRING ", package of " ZV_PACKAGE_VERSION << std::endl;
+        std::cout << "headers of " ZV_VERSION_STRING ", package of " ZV_PACKAGE_VERSION
+                  << std::endl;
         ok = false;
     }
 #endif

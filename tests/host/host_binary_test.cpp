@@ -13,10 +13,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstdint>
 #include <csignal>
-#include <cstring>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -33,8 +33,8 @@
 #include "host/json_reader.h"
 #include "host/samples.h"
 #include "host/vocabulary.h"
-#include "zelvane/connect.h"
 #include "vocabulary_counts.h"
+#include "zelvane/connect.h"
 
 extern char** environ;
 
@@ -88,7 +88,7 @@ struct Child {
     rlim_t fileSizeLimit = RLIM_INFINITY;
     bool ignoreFileSizeSignal = false;  // SIGXFSZ, the default action otherwise
     mode_t umask = 022;
-    std::string preload;  // LD_PRELOAD, when not empty
+    std::string preload;                   // LD_PRELOAD, when not empty
     std::vector<std::string> environment;  // NAME=value, beyond this process's
     std::vector<int> ignoredSignals;       // as a parent that ignores them leaves them
     const Identity* user = nullptr;        // this process's user when null
@@ -461,9 +461,9 @@ TEST_F(HostBinary, JsonDumpReadByLibbsonMatchesTheVocabularyTable) {
 
     const std::vector<std::string> typeKeys{"structId", "name", "parentId", "keyForm", "fields"};
     const std::vector<std::string> fieldKeys{
-        "fieldId",  "name",      "type",      "typeName", "description",
+        "fieldId",           "name",    "type",     "typeName",  "description",
         "descriptionGbkHex", "version", "firstInt", "secondInt", "validList",
-        "boolMap",  "listMap",   "offset",    "flag",     "default"};
+        "boolMap",           "listMap", "offset",   "flag",      "default"};
     std::map<std::int64_t, const Value*> typeById;
     // By struct id and field id: a trade push lists its response's fields.
     std::map<std::pair<std::int64_t, std::int64_t>, const Value*> fieldByIds;
@@ -525,7 +525,9 @@ TEST_F(HostBinary, JsonDumpReadByLibbsonMatchesTheVocabularyTable) {
         for (const auto& e : field["boolMap"].members) {
             if (!boolMap.empty()) boolMap += ',';
             boolMap += e.first + ':' +
-                       (e.second.type != BSON_TYPE_BOOL ? "?" : e.second.boolean ? "true" : "false");
+                       (e.second.type != BSON_TYPE_BOOL ? "?"
+                        : e.second.boolean              ? "true"
+                                                        : "false");
         }
         EXPECT_EQ(cell("boolMap"), boolMap);
 
@@ -622,9 +624,9 @@ TEST_F(HostBinary, BadInputExitsNonZeroWithAMessageOnStderr) {
     std::filesystem::create_directory(path("dir"));
     // A full device of this test's own where one can be made: a host that
     // wrongly replaced it would not replace the machine's.
-    const std::string full =
-        mknod(path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0 ? path("full")
-                                                                         : "/dev/full";
+    const std::string full = mknod(path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0
+                                 ? path("full")
+                                 : "/dev/full";
 
     const struct {
         std::vector<std::string> args;
@@ -790,8 +792,8 @@ TEST_F(HostBinary, FailedWriteLeavesTheOldFileAsItWas) {
     const rlim_t kLimit = 4096;
     // The password is printed masked: a few short lines on standard output,
     // and a document three times the limit.
-    spit(path("big.json"), "{\"accountType\": \"1\", \"password\": \"" +
-                               std::string(3 * kLimit, 'p') + "\"}");
+    spit(path("big.json"),
+         "{\"accountType\": \"1\", \"password\": \"" + std::string(3 * kLimit, 'p') + "\"}");
     std::filesystem::create_directory(path("out"));
     const std::string old("old content\0\xff\n", 15);
     const std::string kept = path("out/kept.bson"), link = path("out/link.bson"),

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "zelvane/framework/bson_validate.h"
 #include "host/gbk_text.h"
 #include "host/json_reader.h"
+#include "zelvane/framework/bson_validate.h"
 
 using zelvane::host::JsonError;
 using zelvane::host::readJsonDocument;

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "host/vocabulary.h"
-#include "zelvane/connect.h"
 #include "vocabulary_counts.h"
+#include "zelvane/connect.h"
 
 using namespace zelvane;
 
@@ -58,7 +58,9 @@ public:
         msg->bsonValueFromObj_v2(it);
         return msg;
     }
-    boost::shared_ptr<IData> create() const override { return boost::shared_ptr<IData>(new Skewed); }
+    boost::shared_ptr<IData> create() const override {
+        return boost::shared_ptr<IData>(new Skewed);
+    }
 };
 
 TEST(RoundTripReport, AFaultyTypeFailsTheReport) {

@@ -17,19 +17,13 @@ namespace {
 
 bson_type_t libbsonType(EXT_DATA_TYPE type) {
     switch (type) {
-        case EXT_DATA_TYPE_BOOL:
-            return BSON_TYPE_BOOL;
+        case EXT_DATA_TYPE_BOOL: return BSON_TYPE_BOOL;
         case EXT_DATA_TYPE_INT:
-        case EXT_DATA_TYPE_QUERYBIZMOD:
-            return BSON_TYPE_INT32;
-        case EXT_DATA_TYPE_LONGLONG:
-            return BSON_TYPE_INT64;
-        case EXT_DATA_TYPE_DOUBLE:
-            return BSON_TYPE_DOUBLE;
-        case EXT_DATA_TYPE_STRING:
-            return BSON_TYPE_UTF8;
-        case EXT_DATA_TYPE_ACCOUNTINFO:
-            return BSON_TYPE_DOCUMENT;
+        case EXT_DATA_TYPE_QUERYBIZMOD: return BSON_TYPE_INT32;
+        case EXT_DATA_TYPE_LONGLONG: return BSON_TYPE_INT64;
+        case EXT_DATA_TYPE_DOUBLE: return BSON_TYPE_DOUBLE;
+        case EXT_DATA_TYPE_STRING: return BSON_TYPE_UTF8;
+        case EXT_DATA_TYPE_ACCOUNTINFO: return BSON_TYPE_DOCUMENT;
     }
     return BSON_TYPE_EOD;
 }
@@ -87,9 +81,7 @@ void readWithLibbson(const std::uint8_t* data, std::size_t size, const StructDes
             EXPECT_EQ(keyOf(i, f, form), bson_iter_key(&it)) << at;
             ASSERT_EQ(libbsonType(f.type()), bson_iter_type(&it)) << at;
             switch (f.type()) {
-                case EXT_DATA_TYPE_BOOL:
-                    EXPECT_EQ(v.boolean(), bson_iter_bool(&it)) << at;
-                    break;
+                case EXT_DATA_TYPE_BOOL: EXPECT_EQ(v.boolean(), bson_iter_bool(&it)) << at; break;
                 case EXT_DATA_TYPE_INT:
                 case EXT_DATA_TYPE_QUERYBIZMOD:
                     EXPECT_EQ(v._numberInt(), bson_iter_int32(&it)) << at;
@@ -132,9 +124,7 @@ void writeWithLibbson(bson_t* out, const StructDes& desc, const bson::BSONObj& v
             const std::string key = keyOf(i, f, form);
             const int n = static_cast<int>(key.size());
             switch (f.type()) {
-                case EXT_DATA_TYPE_BOOL:
-                    bson_append_bool(out, key.c_str(), n, v.boolean());
-                    break;
+                case EXT_DATA_TYPE_BOOL: bson_append_bool(out, key.c_str(), n, v.boolean()); break;
                 case EXT_DATA_TYPE_INT:
                 case EXT_DATA_TYPE_QUERYBIZMOD:
                     bson_append_int32(out, key.c_str(), n, v._numberInt());
@@ -159,7 +149,8 @@ void writeWithLibbson(bson_t* out, const StructDes& desc, const bson::BSONObj& v
         });
 }
 
-std::string writtenByLibbson(const StructDes& desc, const bson::BSONObj& values, DocumentForm form) {
+std::string writtenByLibbson(const StructDes& desc, const bson::BSONObj& values,
+                             DocumentForm form) {
     bson_t* theirs = bson_new();
     writeWithLibbson(theirs, desc, values, form);
     const std::string bytes(reinterpret_cast<const char*>(bson_get_data(theirs)), theirs->len);
@@ -246,7 +237,8 @@ void expectMembers(const IData& msg, const StructDes& desc, const bson::BSONObj&
                 break;
             case EXT_DATA_TYPE_DOUBLE: {
                 const double expected = v._numberDouble();
-                EXPECT_EQ(0, std::memcmp(&expected, &zvtest::memberAt<double>(msg, f), sizeof expected))
+                EXPECT_EQ(
+                    0, std::memcmp(&expected, &zvtest::memberAt<double>(msg, f), sizeof expected))
                     << at;
                 break;
             }

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include <boost/weak_ptr.hpp>
 #include <gtest/gtest.h>
+#include <boost/weak_ptr.hpp>
 
-#include "zelvane/common/account_info.h"
-#include "zelvane/framework/framework.h"
 #include "host/samples.h"
 #include "test_support.h"
 #include "vocabulary_counts.h"
+#include "zelvane/common/account_info.h"
+#include "zelvane/framework/framework.h"
 
 using namespace zelvane;
 

@@ -141,10 +141,10 @@ TEST(MalformedInput, StructuralFaultsAreRefusedWithWhereTheyAre) {
         {"length prefix smaller than the buffer", Bytes{5, 0, 0, 0, 0, 0, 0}, "does not match", 0,
          true},
         {"negative length prefix", Bytes{0xff, 0xff, 0xff, 0xff, 0}, "does not match", 0, true},
-        {"missing terminator", int32(12) + element(0x10, "n", int32(1)) + Bytes{1}, "zero byte",
-         11, true},
-        {"document ends early", document(Bytes{0} + element(0x10, "k", int32(1))), "ends before",
-         4, true},
+        {"missing terminator", int32(12) + element(0x10, "n", int32(1)) + Bytes{1}, "zero byte", 11,
+         true},
+        {"document ends early", document(Bytes{0} + element(0x10, "k", int32(1))), "ends before", 4,
+         true},
         {"element type zero before the end", document(Bytes{0} + element(0x0a, "z", Bytes())),
          "document ends before its length says", 4, true},
         // libbson reads documents up to 2 GiB.
@@ -288,13 +288,14 @@ TEST(MalformedInput, RecordFramesAreRefusedWhereTheRecordIsRead) {
             {"no terminator", Bytes(record.begin(), record.end() - 1) + Bytes{7},
              "does not end with a zero byte", at + static_cast<long>(record.size()) - 1},
             {"shorter than five bytes", int32(4) + Bytes{0}, "document length below 5", at},
-            {"longer than its container", int32(static_cast<std::int32_t>(record.size()) + 1) +
-                                              Bytes(record.begin() + 4, record.end()),
+            {"longer than its container",
+             int32(static_cast<std::int32_t>(record.size()) + 1) +
+                 Bytes(record.begin() + 4, record.end()),
              "runs past the end of its container", at},
         };
         for (const auto& fault : faults) {
-            SCOPED_TRACE(std::to_string(place.structId) + " under \"" + place.key + "\": " +
-                         fault.what);
+            SCOPED_TRACE(std::to_string(place.structId) + " under \"" + place.key +
+                         "\": " + fault.what);
             const Bytes bytes = document(element(0x03, place.key, fault.value));
             const Buffer buffer(bytes);
             std::string validator;
@@ -315,8 +316,8 @@ TEST(MalformedInput, RecordFramesAreRefusedWhereTheRecordIsRead) {
         const boost::shared_ptr<IData> msg = TypeManager::instance()->createFromBytes(
             place.structId, buffer.data.get(), buffer.size, DocumentForm::Named);
         const std::size_t position = std::stoul(accountKeyOf(place.structId));
-        const CAccountInfoPtr& read = memberAt<CAccountInfoPtr>(
-            *msg, registeredType(place.structId).fieldList()[position]);
+        const CAccountInfoPtr& read =
+            memberAt<CAccountInfoPtr>(*msg, registeredType(place.structId).fieldList()[position]);
         ASSERT_TRUE(read);
         EXPECT_EQ("x", read->branchNo);
         EXPECT_EQ("y", read->fundAccount);
@@ -393,9 +394,9 @@ TEST(OddInput, CompactKeysAtTheEndOfTheFieldList) {
             EXPECT_EQ(position == count - 1 ? "edge" : "", last);
             // Nothing else was read.
             last.clear();
-            const boost::shared_ptr<IData> fresh =
-                t.accountKey.empty() ? zvtest::created(t.structId)
-                                     : boost::shared_ptr<IData>(new CAccountInfo);
+            const boost::shared_ptr<IData> fresh = t.accountKey.empty()
+                                                       ? zvtest::created(t.structId)
+                                                       : boost::shared_ptr<IData>(new CAccountInfo);
             EXPECT_TRUE(samples::sameContent(*fresh, *holder));
         }
     }

@@ -97,7 +97,8 @@ void work(int thread, const std::vector<Expected>& expected, std::atomic<int>& w
             }
             check(samples::sameContent(*msg, *fromNamed), id, "named form read back differs");
             check(samples::sameContent(*msg, *fromCompact), id, "compact form read back differs");
-            check(zvtest::keyText(*fromCompact) == e.key, id, "key of the message read back differs");
+            check(zvtest::keyText(*fromCompact) == e.key, id,
+                  "key of the message read back differs");
 
             const boost::shared_ptr<IData> copied = msg->copy();
             check(copied->isEqual(msg.get()), id, "copy differs");
@@ -135,7 +136,8 @@ TEST(Threads, ManyThreadsShareTheRegisteredTypes) {
     for (int id : TypeManager::instance()->structIds()) {
         const boost::shared_ptr<IData> msg = zvtest::sampled(id);
         expected.push_back({id, zvtest::written(samples::namedDocument(*msg)),
-                            zvtest::written(samples::compactDocument(*msg)), zvtest::keyText(*msg)});
+                            zvtest::written(samples::compactDocument(*msg)),
+                            zvtest::keyText(*msg)});
     }
     ASSERT_EQ(static_cast<std::size_t>(zvtest::vocabulary::kRegisteredTypes), expected.size());
 

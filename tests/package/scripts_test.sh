@@ -59,8 +59,9 @@ run() {  # sudo script args...
 # deps.sh. The packages that hold the programs a fresh machine lacks for the
 # README's commands and the scripts: make for the plain configure (CMake's
 # default generator), ninja for the presets, the compilers, pkg-config for
-# the tests and a consumer without CMake, gnuplot for the benchmarks' plot.
-needed="make ninja-build cmake g++ clang pkg-config gnuplot-nox"
+# the tests and a consumer without CMake, gnuplot for the benchmarks' plot,
+# clang-format for the check of the tree's format.
+needed="make ninja-build cmake g++ clang pkg-config gnuplot-nox clang-format"
 #  uid   sudo  missing  rc  installs through
 cases=(
   "0     no    none     0   -"

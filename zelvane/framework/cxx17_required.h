@@ -5,5 +5,6 @@
 // follows from deep inside it.
 
 #if !defined(__cplusplus) || __cplusplus < 201703L
-#error "zelvane connect needs C++17 or later: compile with -std=c++17 or later (the CMake target zelvane::connect asks for it)"
+#error \
+    "zelvane connect needs C++17 or later: compile with -std=c++17 or later (the CMake target zelvane::connect asks for it)"
 #endif

@@ -21,10 +21,10 @@ public:
     typedef std::map<int, bool> BoolMap;
     typedef std::map<std::string, std::vector<std::vector<int> > > ListMap;
 
-    FieldDes(int fieldId, EXT_DATA_TYPE type, std::string description, double version,
-             int firstInt, int secondInt, std::string validList, std::string typeName,
-             BoolMap boolMap, ListMap listMap, std::string fieldName,
-             boost::shared_ptr<IFieldParse> parser, int offset, bool flag);
+    FieldDes(int fieldId, EXT_DATA_TYPE type, std::string description, double version, int firstInt,
+             int secondInt, std::string validList, std::string typeName, BoolMap boolMap,
+             ListMap listMap, std::string fieldName, boost::shared_ptr<IFieldParse> parser,
+             int offset, bool flag);
 
     int fieldId() const { return m_fieldId; }
     EXT_DATA_TYPE type() const { return m_type; }

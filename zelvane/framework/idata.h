@@ -94,8 +94,7 @@ private:
     // the first malformed element, having changed only the fields before it:
     // for a new message only.
     void fillCheckingBytes(DocumentForm form, const char* data, const char* end);
-    void readElement(const StructDes& desc, const bson::BSONElement& element,
-                     std::size_t& cursor);
+    void readElement(const StructDes& desc, const bson::BSONElement& element, std::size_t& cursor);
 
     std::string m_baseText;
 };

@@ -28,13 +28,12 @@ struct RegisterAtLoad {
 
 }  // namespace
 
-#define ZV_LINK(Prefix)                                                                   \
-    int regist_##Prefix##Common() {                                                       \
-        static_assert(dictionary::linkGroup(#Prefix) > dictionary::kLoadedGroup,          \
-                      "a link of its own group");                                         \
-        static bool registered = false;                                                   \
-        return registerOnce(registered,                                                   \
-                            [] { registerGroup(dictionary::linkGroup(#Prefix)); });       \
+#define ZV_LINK(Prefix)                                                                         \
+    int regist_##Prefix##Common() {                                                             \
+        static_assert(dictionary::linkGroup(#Prefix) > dictionary::kLoadedGroup,                \
+                      "a link of its own group");                                               \
+        static bool registered = false;                                                         \
+        return registerOnce(registered, [] { registerGroup(dictionary::linkGroup(#Prefix)); }); \
     }
 #include "zelvane/messages/links.def"
 

@@ -5,16 +5,16 @@
 
 #include <cstddef>
 
+#include "zelvane/codec/internal/export.h"
 #include "zelvane/framework/bson.h"
 #include "zelvane/framework/bson_validate.h"
 #include "zelvane/framework/internal/raw_documents.h"
-#include "zelvane/codec/internal/export.h"
 
 namespace zelvane {
 
 // Raises bson::assertion naming the element and the sizes.
 [[noreturn]] ZV_CODEC_API void refuseElement(bson::BSONObjBuilder& b, mongo::StringData key,
-                                               std::size_t elementBytes);
+                                             std::size_t elementBytes);
 
 // Sizes are counted in size_t: nothing is narrowed before it is known to fit.
 inline bool roomFor(bson::BSONObjBuilder& b, std::size_t bytes) {

@@ -100,7 +100,9 @@ public:
     }
 
     // The field's part of the whole-message operations.
-    static bool equalField(const Msg& a, const Msg& b) { return Codec::equal(a.*Member, b.*Member); }
+    static bool equalField(const Msg& a, const Msg& b) {
+        return Codec::equal(a.*Member, b.*Member);
+    }
     static void assignField(Msg& to, const Msg& from) { to.*Member = from.*Member; }
     static bool inPlace(const Msg& m) { return Codec::inPlace(m.*Member); }
     // The bytes of the field's element in a form, none where the form leaves
@@ -129,9 +131,9 @@ public:
             if (!Form::fieldsMayBeMissing || p >= end) onTrack = false;
             return p;
         }
-        const char* next =
-            *p == Codec::elementType ? Codec::template readOwn<Form>(p + 1 + size, end, m.*Member)
-                                     : nullptr;
+        const char* next = *p == Codec::elementType
+                               ? Codec::template readOwn<Form>(p + 1 + size, end, m.*Member)
+                               : nullptr;
         if (next == nullptr) {
             onTrack = false;
             return p;

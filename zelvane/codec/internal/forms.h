@@ -18,10 +18,11 @@ struct CompactKey {
     static_assert(Position >= 0 && Position < 1000, "a position has at most three digits");
     static constexpr std::size_t length = Position < 10 ? 1 : Position < 100 ? 2 : 3;
     static constexpr char text[4] = {
-        static_cast<char>('0' + (length == 3 ? Position / 100 : length == 2 ? Position / 10
-                                                                            : Position)),
-        length == 1 ? '\0' : static_cast<char>('0' + (length == 3 ? Position / 10 % 10
-                                                                   : Position % 10)),
+        static_cast<char>('0' + (length == 3   ? Position / 100
+                                 : length == 2 ? Position / 10
+                                               : Position)),
+        length == 1 ? '\0'
+                    : static_cast<char>('0' + (length == 3 ? Position / 10 % 10 : Position % 10)),
         length == 3 ? static_cast<char>('0' + Position % 10) : '\0', '\0'};
 };
 
@@ -58,7 +59,9 @@ struct CompactForm {
     // document; no embedded message is left out.
     static constexpr bool emptyDocumentIsNone = false;
 
-    static void appendFields(const IData& msg, bson::BSONObjBuilder& b) { msg.appendElements_v2(b); }
+    static void appendFields(const IData& msg, bson::BSONObjBuilder& b) {
+        msg.appendElements_v2(b);
+    }
     static void readFields(IData& msg, bson::BSONObjIterator& it) { msg.bsonValueFromObj_v2(it); }
 };
 

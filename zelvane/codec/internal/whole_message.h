@@ -66,12 +66,9 @@ struct WholeMessage {
         return p;
     }
 
-    static constexpr MessageOps ops = {&assign,
-                                       &equal,
-                                       &append<NamedForm>,
-                                       &append<CompactForm>,
-                                       &fill<NamedForm>,
-                                       &fill<CompactForm>};
+    static constexpr MessageOps ops = {
+        &assign,           &equal, &append<NamedForm>, &append<CompactForm>, &fill<NamedForm>,
+        &fill<CompactForm>};
 };
 
 // The fields of a class of the dictionaries, for a member that embeds one:

@@ -7,12 +7,11 @@
 
 #include "zelvane/framework/bson.h"
 
-
 namespace zelvane {
 
 namespace {
 
-const int kInvalidBson = 22;         // the driver's code for malformed BSON
+const int kInvalidBson = 22;           // the driver's code for malformed BSON
 const int kInvalidObjectSize = 10334;  // the driver's code for a bad document size
 
 [[noreturn]] void fail(int code, const std::string& what, std::size_t offset) {
@@ -57,7 +56,8 @@ private:
     // A NUL-terminated text inside [p, end); returns the byte after the NUL.
     const char* cstring(const char* p, const char* end, const char* what) {
         const void* nul = std::memchr(p, '\0', static_cast<std::size_t>(end - p));
-        if (nul == nullptr) fail(kInvalidBson, std::string(what) + " without its terminating zero", offset(p));
+        if (nul == nullptr)
+            fail(kInvalidBson, std::string(what) + " without its terminating zero", offset(p));
         return static_cast<const char*>(nul) + 1;
     }
 
@@ -88,43 +88,39 @@ public:
             case mongo::NumberDouble:
             case mongo::Date:
             case mongo::Timestamp:
-            case mongo::NumberLong:
-                return need(v, end, 8, "value");
-            case mongo::NumberInt:
-                return need(v, end, 4, "value");
-            case mongo::Bool:
-                return need(v, end, 1, "value");  // any byte: non-zero reads as true
-            case mongo::jstOID:
-                return need(v, end, 12, "object id");
+            case mongo::NumberLong: return need(v, end, 8, "value");
+            case mongo::NumberInt: return need(v, end, 4, "value");
+            case mongo::Bool: return need(v, end, 1, "value");  // any byte: non-zero reads as true
+            case mongo::jstOID: return need(v, end, 12, "object id");
             case mongo::Undefined:
             case mongo::jstNULL:
             case mongo::MinKey:
-            case mongo::MaxKey:
-                return v;
+            case mongo::MaxKey: return v;
             case mongo::String:
             case mongo::Code:
-            case mongo::Symbol:
-                return string(v, end);
+            case mongo::Symbol: return string(v, end);
             case mongo::Object:
-            case mongo::Array:
-                return v + document(v, end, depth + 1);
+            case mongo::Array: return v + document(v, end, depth + 1);
             case mongo::BinData: {
                 need(v, end, 5, "binary length");
                 const std::int32_t length = readInt32(v);
                 if (length < 0) fail(kInvalidBson, "negative binary length", offset(v));
-                const char* stop = need(v + 5, end, static_cast<std::size_t>(length), "binary data");
+                const char* stop =
+                    need(v + 5, end, static_cast<std::size_t>(length), "binary data");
                 // The old binary subtype repeats the length inside: it must
                 // be the outer length less its own four bytes.
                 if (static_cast<unsigned char>(v[4]) == 0x02 &&
                     (length < 4 || readInt32(v + 5) != length - 4)) {
-                    fail(kInvalidBson, "old binary subtype whose inner length disagrees with its outer length", offset(v));
+                    fail(kInvalidBson,
+                         "old binary subtype whose inner length disagrees with its outer length",
+                         offset(v));
                 }
                 return stop;
             }
             case mongo::RegEx:
-                return cstring(cstring(v, end, "regular expression"), end, "regular expression options");
-            case mongo::DBRef:
-                return need(string(v, end), end, 12, "reference id");
+                return cstring(cstring(v, end, "regular expression"), end,
+                               "regular expression options");
+            case mongo::DBRef: return need(string(v, end), end, 12, "reference id");
             case mongo::CodeWScope: {
                 need(v, end, 4, "code-with-scope length");
                 const std::int32_t total = readInt32(v);
@@ -132,12 +128,12 @@ public:
                 const char* stop = need(v, end, static_cast<std::size_t>(total), "code with scope");
                 const char* scope = string(v + 4, stop);
                 if (scope + document(scope, stop, depth + 1) != stop) {
-                    fail(kInvalidBson, "code-with-scope length does not match its parts", offset(v));
+                    fail(kInvalidBson, "code-with-scope length does not match its parts",
+                         offset(v));
                 }
                 return stop;
             }
-            case mongo::EOO:
-                fail(kInvalidBson, "document ends before its length says", at);
+            case mongo::EOO: fail(kInvalidBson, "document ends before its length says", at);
             default: {
                 std::ostringstream what;
                 what << "unknown element type " << static_cast<int>(type);

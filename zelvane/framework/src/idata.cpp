@@ -104,7 +104,8 @@ namespace {
 // the document's size is checked once after the loop: past what the reader
 // accepts, the builder goes back and the write raises.
 template <class Field>
-__attribute__((noinline)) void writeEachField(const StructDes& desc, const IFieldParse* const* parsers,
+__attribute__((noinline)) void writeEachField(const StructDes& desc,
+                                              const IFieldParse* const* parsers,
                                               bson::BSONObjBuilder& builder, Field field) {
     const std::size_t count = desc.fieldCount();
     writeOrRestore(builder, [&](bson::BSONObjBuilder& b) {
@@ -127,8 +128,9 @@ inline void writeFields(const IData& msg, const StructDes& desc, const IFieldPar
 
 void IData::appendElements(bson::BSONObjBuilder& builder) const {
     const StructDes& desc = getStructDes();
-    writeFields(*this, desc, desc.parsers(), &MessageOps::appendNamed, builder,
-                [this](const IFieldParse& parser, bson::BSONObjBuilder& b) { parser.toBson(b, this); });
+    writeFields(
+        *this, desc, desc.parsers(), &MessageOps::appendNamed, builder,
+        [this](const IFieldParse& parser, bson::BSONObjBuilder& b) { parser.toBson(b, this); });
 }
 
 void IData::appendElements_v2(bson::BSONObjBuilder& builder) const {
@@ -215,7 +217,7 @@ inline Reader readerOf(const MessageOps& ops, DocumentForm form) {
 // as far as they do, and whatever follows goes element by element. Inline in
 // the iterator form, where a call costs as much as a short message's fields.
 __attribute__((always_inline)) inline void IData::fillFromValid(DocumentForm form, const char* p,
-                                                               const char* end) {
+                                                                const char* end) {
     const StructDes& desc = getStructDes();
     if (const MessageOps* ops = desc.messageOps(); ops != nullptr && p < end) {
         p = readerOf(*ops, form)(*this, p, end);

@@ -58,7 +58,9 @@ struct TypeManager::Page {
 // one.
 struct TypeManager::Directory {
     explicit Directory(unsigned sizeBits)
-        : bits(sizeBits), shift(32 - sizeBits), mask((std::uint32_t(1) << sizeBits) - 1),
+        : bits(sizeBits),
+          shift(32 - sizeBits),
+          mask((std::uint32_t(1) << sizeBits) - 1),
           slots(new std::atomic<Page*>[std::size_t(1) << sizeBits]) {
         for (std::uint32_t at = 0; at <= mask; ++at) {
             slots[at].store(&s_empty, std::memory_order_relaxed);
@@ -85,8 +87,8 @@ struct TypeManager::Directory {
         const std::uintptr_t atFirst = std::uintptr_t(0) - std::uintptr_t(first->key == key);
         const std::uintptr_t found = (reinterpret_cast<std::uintptr_t>(inFirst) & atFirst) |
                                      (reinterpret_cast<std::uintptr_t>(inSecond) & ~atFirst);
-        const std::uint32_t keyFound = static_cast<std::uint32_t>(
-            (key & atFirst) | (second->key & ~atFirst));
+        const std::uint32_t keyFound =
+            static_cast<std::uint32_t>((key & atFirst) | (second->key & ~atFirst));
         if (keyFound == key) return reinterpret_cast<const Entry*>(found);
         if (first == &s_empty || second == &s_empty) return nullptr;
         const Page* page = probe(key, (at + 2) & mask);
@@ -166,7 +168,8 @@ void TypeManager::registerType(const StructDes& desc, boost::shared_ptr<IDataCre
         fresh.reset(new Page(key));
         if (m_pages.size() == m_pages.capacity()) m_pages.reserve(m_pages.size() * 2 + 8);
         if (current == nullptr || (m_pages.size() + 1) * 2 > current->capacity()) {
-            grown.reset(new Directory(current == nullptr ? kFirstDirectoryBits : current->bits + 1));
+            grown.reset(
+                new Directory(current == nullptr ? kFirstDirectoryBits : current->bits + 1));
             for (const std::unique_ptr<Page>& old : m_pages) grown->add(old.get());
             grown->add(fresh.get());
             m_directories.reserve(m_directories.size() + 1);

@@ -11,14 +11,14 @@
 
 #define ZV_KEY_DECL_EmptyKey static std::string genKey();
 #define ZV_KEY_DECL_AccountKey static std::string genKey(::zelvane::CAccountInfoPtr account);
-#define ZV_KEY_DECL_DeliveryKey                                                            \
-    static std::string genKey(int bizDate, int bizTime, std::string fundAccount,           \
-                              std::string stkCode, std::string entrustBSName,              \
-                              std::string entrustNo, std::string bizNo,                    \
+#define ZV_KEY_DECL_DeliveryKey                                                  \
+    static std::string genKey(int bizDate, int bizTime, std::string fundAccount, \
+                              std::string stkCode, std::string entrustBSName,    \
+                              std::string entrustNo, std::string bizNo,          \
                               ::zelvane::CAccountInfoPtr account);
-#define ZV_KEY_DECL_FundFlowKey                                                            \
-    static std::string genKey(::zelvane::CAccountInfoPtr account, int bizDate,             \
-                              std::string serialNo, std::string exchangeType,              \
+#define ZV_KEY_DECL_FundFlowKey                                                \
+    static std::string genKey(::zelvane::CAccountInfoPtr account, int bizDate, \
+                              std::string serialNo, std::string exchangeType,  \
                               std::string stockCode, std::string positionStr);
 
 #endif

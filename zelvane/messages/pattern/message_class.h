@@ -16,8 +16,8 @@
 #include "zelvane/common/query_biz_mod.h"
 #include "zelvane/framework/idata.h"
 #include "zelvane/framework/struct_des.h"
-#include "zelvane/messages/pattern/dictionary_values.h"
 #include "zelvane/messages/export.h"
+#include "zelvane/messages/pattern/dictionary_values.h"
 #include "zelvane/messages/pattern/key_forms.h"
 
 namespace zelvane {
@@ -49,40 +49,36 @@ __attribute__((flatten)) inline boost::shared_ptr<IData> copyInline(const Cls& m
 }
 template <class Cls>
 inline boost::shared_ptr<IData> copyOf(const Cls& m) {
-    if constexpr (sizeof(Cls) <= 256) {
-        return copyInline(m);
-    } else {
-        return boost::make_shared<Cls>(m);
-    }
+    return copyInline(m);
 }
 
 }  // namespace detail
 }  // namespace zelvane
 
 // Members every message class declares besides its fields and its key form.
-#define ZV_MESSAGE_INTERFACE(Cls)                                                       \
-    Cls();                                                                              \
-    /* Member-wise and inline, as a copy written by hand would be. */                   \
-    Cls(const Cls& other) = default;                                                    \
-    ~Cls() override = default;                                                          \
-    /* The registered fields, as assign() and isEqual() take them; for two    */       \
-    /* messages of exactly this class, by its own whole-message code.          */       \
-    Cls& operator=(const Cls& other) {                                                  \
+#define ZV_MESSAGE_INTERFACE(Cls)                                                           \
+    Cls();                                                                                  \
+    /* Member-wise and inline, as a copy written by hand would be. */                       \
+    Cls(const Cls& other) = default;                                                        \
+    ~Cls() override = default;                                                              \
+    /* The registered fields, as assign() and isEqual() take them; for two    */            \
+    /* messages of exactly this class, by its own whole-message code.          */           \
+    Cls& operator=(const Cls& other) {                                                      \
         if (const ::zelvane::MessageOps* ops = ::zelvane::detail::exactOps(*this, other)) { \
-            if (this != &other) ops->assign(*this, other);                              \
-        } else {                                                                        \
-            assign(&other);                                                             \
-        }                                                                               \
-        return *this;                                                                   \
-    }                                                                                   \
-    bool operator==(const Cls& other) const {                                           \
-        const ::zelvane::MessageOps* ops = ::zelvane::detail::exactOps(*this, other);   \
-        return ops == nullptr ? isEqual(&other) : ops->equal(*this, other);             \
-    }                                                                                   \
-    const ::zelvane::StructDes& getStructDes() const override;                          \
-    boost::shared_ptr<::zelvane::IData> copy() const override;                          \
-    std::ostringstream& toStream(std::ostringstream& os) const override;                \
-    std::ostringstream& toLogStream(std::ostringstream& os) const override;             \
+            if (this != &other) ops->assign(*this, other);                                  \
+        } else {                                                                            \
+            assign(&other);                                                                 \
+        }                                                                                   \
+        return *this;                                                                       \
+    }                                                                                       \
+    bool operator==(const Cls& other) const {                                               \
+        const ::zelvane::MessageOps* ops = ::zelvane::detail::exactOps(*this, other);       \
+        return ops == nullptr ? isEqual(&other) : ops->equal(*this, other);                 \
+    }                                                                                       \
+    const ::zelvane::StructDes& getStructDes() const override;                              \
+    boost::shared_ptr<::zelvane::IData> copy() const override;                              \
+    std::ostringstream& toStream(std::ostringstream& os) const override;                    \
+    std::ostringstream& toLogStream(std::ostringstream& os) const override;                 \
     static ::zelvane::StructDes s_desc;
 
 #endif

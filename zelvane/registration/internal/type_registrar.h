@@ -74,8 +74,7 @@ public:
     }
 
     void commit() {
-        TypeRegistrarBase::commit(T::s_desc,
-                                  boost::shared_ptr<IDataCreator>(new TypeCreator<T>()));
+        TypeRegistrarBase::commit(T::s_desc, boost::shared_ptr<IDataCreator>(new TypeCreator<T>()));
     }
 
 private:

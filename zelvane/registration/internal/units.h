@@ -39,7 +39,8 @@ constexpr bool unitsCoverInOrder() {
     }
     return true;
 }
-static_assert(unitsCoverInOrder(), "the registration units take every class of a group once, in order");
+static_assert(unitsCoverInOrder(),
+              "the registration units take every class of a group once, in order");
 
 // Registers, in dictionary order, the classes of unit Unit in the group (none
 // where the group has fewer classes than there are units).

@@ -63,8 +63,8 @@ struct NumberCodec : FixedWidthCodec<V, ElementType> {
         if constexpr (std::is_floating_point<V>::value) {
             return static_cast<V>(value);
         } else {
-            return static_cast<V>(static_cast<std::make_unsigned_t<V>>(
-                static_cast<unsigned long long>(value)));
+            return static_cast<V>(
+                static_cast<std::make_unsigned_t<V>>(static_cast<unsigned long long>(value)));
         }
     }
 

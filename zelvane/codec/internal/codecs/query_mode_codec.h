@@ -33,7 +33,8 @@ struct MemberCodec<EQueryBizMod> : PlainCodec<MemberCodec<EQueryBizMod>> {
         target = static_cast<EQueryBizMod>(value);
         return next;
     }
-    __attribute__((noinline)) static void fromElement(const bson::BSONElement& e, EQueryBizMod& target) {
+    __attribute__((noinline)) static void fromElement(const bson::BSONElement& e,
+                                                      EQueryBizMod& target) {
         int value = static_cast<int>(target);
         Int::fromElement(e, value);
         target = static_cast<EQueryBizMod>(value);

@@ -44,7 +44,8 @@ struct MemberCodec<std::string> : PlainCodec<MemberCodec<std::string>> {
         return v + 4 + size;
     }
     // Only a string element changes the member.
-    __attribute__((noinline)) static void fromElement(const bson::BSONElement& e, std::string& target) {
+    __attribute__((noinline)) static void fromElement(const bson::BSONElement& e,
+                                                      std::string& target) {
         if (e.type() != mongo::String) return;
         const int size = e.valuestrsize();  // includes the terminating NUL
         if (size < 1) return;

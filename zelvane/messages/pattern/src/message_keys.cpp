@@ -19,12 +19,11 @@ std::string accountKey(const CAccountInfoPtr& account) {
 
 std::ostringstream& writeDeliveryKey(std::ostringstream& os, int bizDate, int bizTime,
                                      const std::string& fundAccount, const std::string& stkCode,
-                                     const std::string& entrustBSName,
-                                     const std::string& entrustNo, const std::string& bizNo,
-                                     const CAccountInfoPtr& account) {
+                                     const std::string& entrustBSName, const std::string& entrustNo,
+                                     const std::string& bizNo, const CAccountInfoPtr& account) {
     os << bizDate << KEY_SEPARATOR << bizTime << KEY_SEPARATOR << fundAccount << KEY_SEPARATOR
-       << stkCode << KEY_SEPARATOR << entrustBSName << KEY_SEPARATOR << entrustNo
-       << KEY_SEPARATOR << bizNo << KEY_SEPARATOR;
+       << stkCode << KEY_SEPARATOR << entrustBSName << KEY_SEPARATOR << entrustNo << KEY_SEPARATOR
+       << bizNo << KEY_SEPARATOR;
     return writeAccountKey(os, account);
 }
 
@@ -40,8 +39,7 @@ std::string deliveryKey(int bizDate, int bizTime, const std::string& fundAccount
 
 std::ostringstream& writeFundFlowKey(std::ostringstream& os, const CAccountInfoPtr& account,
                                      int bizDate, const std::string& serialNo,
-                                     const std::string& exchangeType,
-                                     const std::string& stockCode,
+                                     const std::string& exchangeType, const std::string& stockCode,
                                      const std::string& positionStr) {
     writeAccountKey(os, account);
     os << KEY_SEPARATOR << bizDate << KEY_SEPARATOR << serialNo << KEY_SEPARATOR << exchangeType
