@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -135,12 +136,16 @@ std::string runTimingProcesses(int count, const std::vector<std::string>& args,
     if (dir.path().empty()) return "no directory for the timing processes' results";
     std::mt19937 random(static_cast<unsigned>(
         std::chrono::steady_clock::now().time_since_epoch().count()));
-    // Up to a page, in the heap's granules: every offset within a page.
-    std::uniform_int_distribution<int> granules(1, 256);
+    // Up to a page, in the heap's granules of 16 bytes, each process in a
+    // share of the page of its own: the offsets within a page spread.
+    const int granules = 256;
     std::vector<std::map<std::string, Result> > processes;
     shifts.clear();
     for (int i = 0; i < count; ++i) {
-        const int shift = 16 * granules(random);
+        const int from = i * granules / count;
+        const int to = (i + 1) * granules / count;
+        std::uniform_int_distribution<int> share(from, std::max(from, to - 1));
+        const int shift = 16 * (1 + share(random));
         shifts.push_back(shift);
         const std::string file = dir.path() + "/results-" + std::to_string(i);
         std::vector<std::string> childArgs = args;
@@ -185,7 +190,7 @@ std::string countInstructions(Collector& results, const std::string& filter) {
         "--tool=callgrind", "-q", "--collect-atstart=no",
         "--callgrind-out-file=" + dir.path() + "/callgrind.out", selfPath(), kCountChildFlag,
         "--benchmark_filter=(" + (filter.empty() ? std::string(".") : filter) + ")|^" +
-            kCountCalibration + "$"};
+            kCountCalibration + "/"};
     std::string out, error;
     if (!runChild(valgrind, args, &out, error)) return "callgrind run: " + error;
     // A file per benchmark, dumped at its end under its name.

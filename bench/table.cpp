@@ -396,11 +396,17 @@ const char* const kTypeOperations[][2] = {{"type_encode_named", "encode named"},
 
 void printTypes(const Collector& results, const std::vector<TypeRow>& types,
                 const std::string& typesFile, Judge& judge) {
-    if (types.empty() ||
-        results.find(nameOf(kTypeOperations[0][0], std::to_string(types[0].structId),
-                            "library")) == nullptr) {
-        return;
+    // Of the types the run has all four costs of (a filter may leave some out).
+    std::vector<const TypeRow*> shown;
+    for (const TypeRow& t : types) {
+        const std::string id = std::to_string(t.structId);
+        bool all = true;
+        for (const auto& op : kTypeOperations) {
+            all = all && results.find(nameOf(op[0], id, "library")) != nullptr;
+        }
+        if (all) shown.push_back(&t);
     }
+    if (shown.empty()) return;
     std::ofstream out;
     if (!typesFile.empty()) {
         out.open(typesFile.c_str());
@@ -415,12 +421,12 @@ void printTypes(const Collector& results, const std::vector<TypeRow>& types,
                 "dec named", "dec comp", "dec blks");
     // Per operation: (fields, ns) and (document bytes, ns).
     std::vector<std::pair<double, double> > byFields[4], byBytes[4];
-    for (const TypeRow& t : types) {
+    for (const TypeRow* row : shown) {
+        const TypeRow& t = *row;
         const std::string id = std::to_string(t.structId);
         double cost[4];
         for (int i = 0; i < 4; ++i) {
-            const Result* r = results.find(nameOf(kTypeOperations[i][0], id, "library"));
-            cost[i] = r ? r->ns : 0;
+            cost[i] = results.find(nameOf(kTypeOperations[i][0], id, "library"))->ns;
             const bool compact = i % 2 == 1;
             byFields[i].push_back(std::make_pair(static_cast<double>(t.fields), cost[i]));
             byBytes[i].push_back(std::make_pair(
@@ -468,13 +474,13 @@ void printTypes(const Collector& results, const std::vector<TypeRow>& types,
             }
         }
         std::printf("%-15s largest excess %7.1f ns (%s); %d outlier(s)%s\n", kTypeOperations[i][1],
-                    worstExcess, types[worst].name.c_str(), outliers,
+                    worstExcess, shown[worst]->name.c_str(), outliers,
                     judge.check(outliers == 0).c_str());
         for (std::size_t k = 0; k < points.size(); ++k) {
             const double excess = points[k].second - (f.fixedCost + f.slope * points[k].first);
             if (excess > std::fabs(f.fixedCost)) {
-                std::printf("    %-34s %3zu fields %7.1f ns over the line\n", types[k].name.c_str(),
-                            types[k].fields, excess);
+                std::printf("    %-34s %3zu fields %7.1f ns over the line\n",
+                            shown[k]->name.c_str(), shown[k]->fields, excess);
             }
         }
     }
@@ -621,11 +627,11 @@ double medianOf(std::vector<double> values) {
 
 void printFloorSweep(const Collector& results, const std::vector<TypeRow>& types,
                      const std::string& file, Judge& judge) {
-    if (types.empty() ||
-        results.find(nameOf(kSweepOps[0].name, std::to_string(types[0].structId), "floor")) ==
-            nullptr) {
-        return;
-    }
+    const bool any = std::any_of(types.begin(), types.end(), [&results](const TypeRow& t) {
+        return results.find(nameOf(kSweepOps[0].name, std::to_string(t.structId), "floor")) !=
+               nullptr;
+    });
+    if (!any) return;
     std::ofstream out;
     if (!file.empty()) {
         out.open(file.c_str());
@@ -654,7 +660,7 @@ void printFloorSweep(const Collector& results, const std::vector<TypeRow>& types
                 "median of each single process, lowest and highest; ins: the median of the\n"
                 "instruction ratios\n",
                 types.size());
-    const char* const format = "%-21s %-10s %-9s %-10s %-34s %6s %6s\n";
+    const char* const format = "%-21s %-10s %-9s %-5s %-34s %-8s %5s\n";
     std::printf(format, "operation", "median", "processes", "max", "the max's type", "> 1.10",
                 "ins");
     struct Worst {
@@ -785,6 +791,7 @@ int printTable(const Collector& results, const std::vector<Message>& messages,
     std::printf("\n== Library against hand-written code, ratios from this run\n");
     std::printf("machine:  %s\n", machine().c_str());
     std::printf("compiler: %s, build type %s\n", compiler().c_str(), ZV_BENCH_BUILD_TYPE);
+    std::printf("library:  version %s\n", zelvane::libraryVersion());
 #ifdef ZV_BENCH_SANITIZED
     std::printf("sanitizer build: the times below say nothing of the library's speed\n");
 #endif
