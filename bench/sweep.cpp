@@ -46,6 +46,61 @@ std::string sameWrites(const IData& library, const zvfloor::Data& floor, const c
     return std::string();
 }
 
+// The named document with values beside the defaults a row may name: every
+// double at 5e-9, within 1e-8 of a default of 0.0 and so left out of the
+// compact form where that is the default; every text one character long, as
+// long as a default of "0" and not it.
+bson::BSONObj besideDefaults(const bson::BSONObj& named) {
+    bson::BSONObjBuilder b;
+    for (bson::BSONObjIterator it(named); it.more();) {
+        const bson::BSONElement e = it.next();
+        if (e.type() == mongo::NumberDouble) {
+            b.append(e.fieldName(), 5e-9);
+        } else if (e.type() == mongo::String) {
+            b.append(e.fieldName(), "1");
+        } else {
+            b.append(e);
+        }
+    }
+    return b.obj();
+}
+
+// The floor and the library read the library's documents of `library` in
+// both forms (and in reverse order, the reads out of field order, when
+// asked), and write what they read the same. The floor's first message goes
+// into `read`.
+std::string readsBack(int id, const IData& library, const char* what, bool reversedToo,
+                      boost::shared_ptr<zvfloor::Data>* read = nullptr) {
+    const bson::BSONObj named = written(library, false);
+    const bson::BSONObj compact = written(library, true);
+    std::vector<std::pair<bson::BSONObj, DocumentForm> > documents = {
+        {named, DocumentForm::Named}, {compact, DocumentForm::Compact}};
+    if (reversedToo) {
+        documents.push_back({reversed(named), DocumentForm::Named});
+        documents.push_back({reversed(compact), DocumentForm::Compact});
+    }
+    const char* const readings[] = {"named read", "compact read", "reversed named read",
+                                    "reversed compact read"};
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        const unsigned long outOfOrder = zvfloor::elementsReadOutOfOrder();
+        const boost::shared_ptr<zvfloor::Data> m =
+            zvfloor::createFromBson(id, documents[i].first, documents[i].second);
+        if (!m) return "the floor has no such type";
+        // The library's own documents come in field order: the floor's
+        // reads in place take every element, as the library's do.
+        if (i < 2 && zvfloor::elementsReadOutOfOrder() != outOfOrder) {
+            return std::string(what) + ", " + readings[i] + ": the floor read elements out of order";
+        }
+        const boost::shared_ptr<IData> again =
+            TypeManager::instance()->createFromBson(id, documents[i].first, documents[i].second);
+        const std::string problem =
+            sameWrites(*again, *m, (std::string(what) + ", " + readings[i]).c_str());
+        if (!problem.empty()) return problem;
+        if (i == 0 && read != nullptr) *read = m;
+    }
+    return std::string();
+}
+
 // The floor against the library on one type; the samples it made go into s.
 std::string checkType(int id, TypeSample& s) {
     const TypeManager* manager = TypeManager::instance();
@@ -60,35 +115,16 @@ std::string checkType(int id, TypeSample& s) {
         return "the sample leaves out fields";
     }
     s.elements = elementCount(s.named);
-
-    // Read from the library's documents, in field order and reversed (the
-    // reads out of order), each written again as the library wrote it.
-    const std::pair<bson::BSONObj, DocumentForm> documents[] = {
-        {s.named, DocumentForm::Named},
-        {s.compact, DocumentForm::Compact},
-        {reversed(s.named), DocumentForm::Named},
-        {reversed(s.compact), DocumentForm::Compact},
-    };
-    const char* const readings[] = {"named read", "compact read", "reversed named read",
-                                    "reversed compact read"};
-    for (int i = 0; i < 4; ++i) {
-        const boost::shared_ptr<zvfloor::Data> read =
-            zvfloor::createFromBson(id, documents[i].first, documents[i].second);
-        if (!read) return "the floor has no such type";
-        const std::string problem = sameWrites(*s.library, *read, readings[i]);
-        if (!problem.empty()) return problem;
-        if (i == 0) s.floor = read;
-    }
+    std::string problem = readsBack(id, *s.library, "full sample", true, &s.floor);
+    if (!problem.empty()) return problem;
     if (s.floor->getStructDes().structId != id ||
         s.floor->getStructDes().fieldCount != desc->fieldCount()) {
         return "the floor's descriptor differs";
     }
 
-    const bson::BSONObj even = evenElements(s.named);
-    s.libraryHalf = manager->createFromBson(id, even, DocumentForm::Named);
-    s.floorHalf = zvfloor::createFromBson(id, even, DocumentForm::Named);
-    if (!s.libraryHalf || !s.floorHalf) return "no half-default message";
-    std::string problem = sameWrites(*s.libraryHalf, *s.floorHalf, "half sample");
+    s.libraryHalf = manager->createFromBson(id, evenElements(s.named), DocumentForm::Named);
+    if (!s.libraryHalf) return "no half-default message";
+    problem = readsBack(id, *s.libraryHalf, "half sample", false, &s.floorHalf);
     if (!problem.empty()) return problem;
 
     const boost::shared_ptr<IData> blank = manager->create(id);
@@ -96,9 +132,16 @@ std::string checkType(int id, TypeSample& s) {
     if (!blank || !floorBlank) return "no default message";
     problem = sameWrites(*blank, *floorBlank, "default message");
     if (!problem.empty()) return problem;
+    problem = readsBack(id, *blank, "default message", false);
+    if (!problem.empty()) return problem;
 
-    const boost::shared_ptr<zvfloor::Data> copied = s.floor->copy();
-    return sameWrites(*s.library, *copied, "copy()");
+    const boost::shared_ptr<IData> beside =
+        manager->createFromBson(id, besideDefaults(s.named), DocumentForm::Named);
+    if (!beside) return "no message beside the defaults";
+    problem = readsBack(id, *beside, "values beside the defaults", false);
+    if (!problem.empty()) return problem;
+
+    return sameWrites(*s.library, *s.floor->copy(), "copy()");
 }
 
 template <bool Compact, class M>

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@ namespace zvfloor {
 namespace {
 
 const Creator* g_table[kTableSize];
+std::atomic<unsigned long> g_outOfOrder{0};
 
 bool isCompactKey(const char* key) { return key[0] >= '0' && key[0] <= '9'; }
 
@@ -99,6 +101,7 @@ void Data::fill(bson::BSONObjIterator& it) {
 void readRest(Data& m, const char* base, const char* p, const char* end, int depth) {
     const Descriptor& d = m.getStructDes();
     while (p < end) {
+        g_outOfOrder.fetch_add(1, std::memory_order_relaxed);
         const char* next = base != nullptr ? zelvane::checkElement(base, p, end, depth)
                                            : p + bson::BSONElement(p).size();
         const char* key = p + 1;
@@ -114,6 +117,8 @@ void readRest(Data& m, const char* base, const char* p, const char* end, int dep
         p = next;
     }
 }
+
+unsigned long elementsReadOutOfOrder() { return g_outOfOrder.load(std::memory_order_relaxed); }
 
 void refuse(bson::BSONObjBuilder& builder, std::size_t bytes) {
     std::ostringstream text;

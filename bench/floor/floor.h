@@ -133,6 +133,9 @@ ZVF_API std::vector<int> structIds();
 // checked as the framework's validator does, nested `depth` deep, offsets
 // counted from base, raising bson::assertion.
 ZVF_API void readRest(Data& m, const char* base, const char* p, const char* end, int depth);
+// The elements readRest has taken so far, in this process: none, for a
+// document in field order.
+ZVF_API unsigned long elementsReadOutOfOrder();
 // In zv_floor_messages: a call keeps that library linked, and so every class
 // registered.
 ZVF_API void useMessages();
