@@ -776,10 +776,18 @@ void printLibraryText(Judge& judge) {
     const long bytes = textBytes(info.dli_fname);
     if (bytes < 0) return;
     const char* base = std::strrchr(info.dli_fname, '/');
+    const double ratio = static_cast<double>(bytes) / kTextBaseline;
+#ifdef ZV_BENCH_SANITIZED
+    const bool sanitized = true;
+#else
+    const bool sanitized = false;
+#endif
+    // The baseline is of the bench preset's build; a sanitizer's is another.
+    const std::string verdict = sanitized ? fixed(ratio, 2) + ", a sanitizer build: not judged,"
+                                          : judge.atMostValue(ratio, kTextGoal);
     std::printf("library text: %ld bytes of .text in %s, %s of the %ld before the floor "
                 "(goal <= 1.05)\n",
-                bytes, base != nullptr ? base + 1 : info.dli_fname,
-                judge.atMostValue(static_cast<double>(bytes) / kTextBaseline, kTextGoal).c_str(),
+                bytes, base != nullptr ? base + 1 : info.dli_fname, verdict.c_str(),
                 kTextBaseline);
 }
 
