@@ -535,7 +535,7 @@ void printRegistration(const Collector& results, Judge& judge) {
 // ---- against the contract's floor
 
 // A ratio of two results: of their medians, and its lowest and highest over
-// the processes that timed both (equal to the ratio when one process did).
+// the processes that timed both (none when one process did).
 struct Ratio {
     double value = -1;
     double low = -1;
@@ -545,8 +545,8 @@ struct Ratio {
 Ratio ratioOf(const Result* a, const Result* b) {
     Ratio r;
     if (a == nullptr || b == nullptr || b->ns <= 0) return r;
-    r.value = r.low = r.high = a->ns / b->ns;
-    if (a->processes.size() == b->processes.size() && !a->processes.empty()) {
+    r.value = a->ns / b->ns;
+    if (a->processes.size() == b->processes.size() && a->processes.size() > 1) {
         r.low = r.high = a->processes[0] / b->processes[0];
         for (std::size_t k = 1; k < a->processes.size(); ++k) {
             const double each = a->processes[k] / b->processes[k];
