@@ -191,8 +191,13 @@ std::string countInstructions(Collector& results, const std::string& filter) {
         "--callgrind-out-file=" + dir.path() + "/callgrind.out", selfPath(), kCountChildFlag,
         "--benchmark_filter=(" + (filter.empty() ? std::string(".") : filter) + ")|^" +
             kCountCalibration + "/"};
+    // Every symbol bound before the first loop: a lazy binding would fall in
+    // the loop of the benchmark that first calls through it.
+    setenv("LD_BIND_NOW", "1", 1);
     std::string out, error;
-    if (!runChild(valgrind, args, &out, error)) return "callgrind run: " + error;
+    const bool ran = runChild(valgrind, args, &out, error);
+    unsetenv("LD_BIND_NOW");
+    if (!ran) return "callgrind run: " + error;
     // A file per benchmark, dumped at its end under its name.
     std::map<std::string, double> counts;
     const std::string trigger = "desc: Trigger: Client Request: ";

@@ -54,7 +54,9 @@ void zvfloor::useMessages() {}
     static constexpr int structId = StructId;                                           \
     static constexpr char className[] = #Cls;                                           \
     static inline ::zvfloor::Descriptor s_desc{};                                       \
-    Cls() = default;                                                                    \
+    /* Provided, so that make_shared's value-initialisation runs the member */          \
+    /* initialisers alone, without zeroing the whole object first. */                   \
+    Cls() {}                                                                            \
     Cls(const Cls&) = default;                                                          \
     const ::zvfloor::Descriptor& getStructDes() const override { return s_desc; }       \
     boost::shared_ptr<::zvfloor::Data> copy() const override {                          \
