@@ -193,10 +193,16 @@ std::string countInstructions(Collector& results, const std::string& filter) {
             kCountCalibration + "/"};
     // Every symbol bound before the first loop: a lazy binding would fall in
     // the loop of the benchmark that first calls through it.
+    const char* bindNow = std::getenv("LD_BIND_NOW");
+    const std::string before = bindNow != nullptr ? bindNow : "";
     setenv("LD_BIND_NOW", "1", 1);
     std::string out, error;
     const bool ran = runChild(valgrind, args, &out, error);
-    unsetenv("LD_BIND_NOW");
+    if (bindNow != nullptr) {
+        setenv("LD_BIND_NOW", before.c_str(), 1);
+    } else {
+        unsetenv("LD_BIND_NOW");
+    }
     if (!ran) return "callgrind run: " + error;
     // A file per benchmark, dumped at its end under its name.
     std::map<std::string, double> counts;
