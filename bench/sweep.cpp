@@ -89,7 +89,8 @@ std::string readsBack(int id, const IData& library, const char* what, bool rever
         // The library's own documents come in field order: the floor's
         // reads in place take every element, as the library's do.
         if (i < 2 && zvfloor::elementsReadOutOfOrder() != outOfOrder) {
-            return std::string(what) + ", " + readings[i] + ": the floor read elements out of order";
+            return std::string(what) + ", " + readings[i] +
+                   ": the floor read elements out of order";
         }
         const boost::shared_ptr<IData> again =
             TypeManager::instance()->createFromBson(id, documents[i].first, documents[i].second);

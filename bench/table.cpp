@@ -339,8 +339,9 @@ void printThreads(const Collector& results, Judge& judge) {
             const std::string verdict = now == nullptr ? "-"
                                         : i == 0       ? ""
                                         : most && kinds[i].judged
-                                            ? (count <= cpus ? judge.atLeast(share, kThreadShareGoal)
-                                                             : fixed(share, 2) + " not judged")
+                                            ? (count <= cpus
+                                                   ? judge.atLeast(share, kThreadShareGoal)
+                                                   : fixed(share, 2) + " not judged")
                                             : fixed(share, 2);
             line += cell(cellFormat, ns(now), fixed(speedUp, 2), verdict);
         }
@@ -585,25 +586,28 @@ void printFloorMessages(const Collector& results, const std::vector<Message>& me
                                   {"decode_compact", "decode, compact"},
                                   {"copy_method", "copy()"}};
     if (results.find(nameOf(ops[0][0], messages[0].label, "floor")) == nullptr) return;
-    const char* const format = "%-21s %-21s %8s %8s  %-10s %-9s %7s %7s %6s\n";
+    const char* const format = "%-21s %-21s %8s %8s  %-10s %-9s %7s %7s %6s %9s\n";
     std::printf(format, "against the floor", "message", "library", "floor", "lib/floor",
-                "processes", "lib ins", "flr ins", "ins");
+                "processes", "lib ins", "flr ins", "ins", "flr/hand");
     for (const auto& op : ops) {
         for (const Message& m : messages) {
             const Result* lib = results.find(nameOf(op[0], m.label, "library"));
             const Result* floor = results.find(nameOf(op[0], m.label, "floor"));
+            const Result* hand = results.find(nameOf(op[0], m.label, "hand"));
             if (lib == nullptr || floor == nullptr) continue;
             const Ratio r = ratioOf(lib, floor);
             std::printf(format, op[1], m.label.c_str(), ns(lib).c_str(), ns(floor).c_str(),
                         judge.atMostValue(r.value, kFloorGoal).c_str(),
                         range(r.low, r.high).c_str(), instructions(lib).c_str(),
-                        instructions(floor).c_str(), maybe(instructionRatio(lib, floor)).c_str());
+                        instructions(floor).c_str(), maybe(instructionRatio(lib, floor)).c_str(),
+                        ratio(floor, hand).c_str());
         }
     }
     std::printf("floor: hand code with only what the framework's contract imposes (see the\n"
                 "README), in both forms and by struct id as the library; goal lib/floor <= 1.05\n"
                 "on every row. processes: the lowest and highest ratio of a single process;\n"
-                "ins: instructions per operation inside the timed loop (callgrind)\n\n");
+                "ins: instructions per operation inside the timed loop (callgrind); flr/hand:\n"
+                "the floor against the hand code, which carries nothing of the contract\n\n");
 }
 
 struct SweepOp {

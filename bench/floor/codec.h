@@ -64,15 +64,16 @@ template <class W>
 constexpr W wordOf(const char* text, std::size_t at) {
     W w = 0;
     for (std::size_t i = 0; i < sizeof(W); ++i) {
-        w = static_cast<W>(w | static_cast<W>(static_cast<W>(static_cast<unsigned char>(text[at + i]))
-                                              << (8 * i)));
+        const W byte = static_cast<unsigned char>(text[at + i]);
+        w = static_cast<W>(w | static_cast<W>(byte << (8 * i)));
     }
     return w;
 }
 template <std::size_t N>
 using WordFor = std::conditional_t<
     N >= 8, std::uint64_t,
-    std::conditional_t<N >= 4, std::uint32_t, std::conditional_t<N >= 2, std::uint16_t, std::uint8_t>>>;
+    std::conditional_t<N >= 4, std::uint32_t,
+                       std::conditional_t<N >= 2, std::uint16_t, std::uint8_t>>>;
 template <class K, std::size_t At = 0>
 __attribute__((always_inline)) inline std::uint64_t keyDifference(const char* p) {
     constexpr std::size_t n = K::length + 1;
@@ -342,8 +343,12 @@ struct OpsOf<Cls, RowList<Rows...>> {
     static void append(const Data& from, bson::BSONObjBuilder& builder) {
         const Cls& m = static_cast<const Cls&>(from);
         const std::size_t size = bytes<Form>(m);
+        // The document so far, as the reader will count it: the builder's
+        // bytes less the holder a builder of its own keeps before them, and
+        // the terminator still to come.
         const std::size_t used = static_cast<std::size_t>(builder.bb().len());
-        const std::size_t sofar = (builder.owned() ? used - sizeof(bson::BSONObj::Holder) : used) + 1;
+        const std::size_t holder = builder.owned() ? sizeof(bson::BSONObj::Holder) : 0;
+        const std::size_t sofar = used - holder + 1;
         if (sofar > zelvane::kMaxDocumentSize || size > zelvane::kMaxDocumentSize - sofar) {
             refuse(builder, size);
         }
