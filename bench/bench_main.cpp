@@ -21,6 +21,7 @@
 #include <iostream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -927,9 +928,10 @@ int main(int argc, char** argv) {
     }
     argc = kept;
     // A block first, before anything else takes the heap: every block after
-    // it lies that much further on.
-    void* shifted = heapShift > 0 ? std::malloc(static_cast<std::size_t>(heapShift)) : nullptr;
-    benchmark::DoNotOptimize(shifted);
+    // it lies that much further on. Held to the end of the run.
+    const std::unique_ptr<void, void (*)(void*)> shifted(
+        heapShift > 0 ? std::malloc(static_cast<std::size_t>(heapShift)) : nullptr, std::free);
+    benchmark::DoNotOptimize(shifted.get());
     if (heapChild) {
         if (!zvbench::heapCounting()) {
             std::fprintf(stderr, "%s: this executable counts no heap blocks\n",
