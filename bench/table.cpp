@@ -341,7 +341,7 @@ void printThreads(const Collector& results, Judge& judge) {
                                         : most && kinds[i].judged
                                             ? (count <= cpus
                                                    ? judge.atLeast(share, kThreadShareGoal)
-                                                   : fixed(share, 2) + " not judged")
+                                                   : std::string("not judged"))
                                             : fixed(share, 2);
             line += cell(cellFormat, ns(now), fixed(speedUp, 2), verdict);
         }
