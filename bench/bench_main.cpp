@@ -21,6 +21,7 @@
 #include <iostream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -33,8 +34,10 @@
 #include "bench/counting_allocator.h"
 #include "bench/handwritten.h"
 #include "bench/other_codecs.h"
+#include "bench/processes.h"
 #include "bench/results.h"
 #include "bench/scaling.h"
+#include "bench/sweep.h"
 #include "bench/validator.h"
 #include "host/samples.h"
 #include "zelvane/connect.h"
@@ -48,34 +51,12 @@ using zvbench::add;
 using zvbench::nameOf;
 
 const char kRegistrationChild[] = "--zv-registration-child";
-const int kAccountRecordId = 504;
-
-// ---- heap blocks per operation
-
-class Allocations {
-public:
-    Allocations() : m_start(zvbench::heapCounts()) {}
-
-    // Blocks taken in the loop, per iteration; in the heap-count run only.
-    void report(benchmark::State& state) const {
-        if (!zvbench::heapCounting()) return;
-        const zvbench::HeapCounts now = zvbench::heapCounts();
-        state.counters["new"] = benchmark::Counter(static_cast<double>(now.news - m_start.news),
-                                                   benchmark::Counter::kAvgIterations);
-        state.counters["malloc"] = benchmark::Counter(
-            static_cast<double>(now.mallocs - m_start.mallocs + now.reallocs - m_start.reallocs),
-            benchmark::Counter::kAvgIterations);
-    }
-
-private:
-    zvbench::HeapCounts m_start;
-};
 
 // ---- the messages
 
 template <class Msg, class Plain>
 struct Workload {
-    const char* label = "";
+    std::string label;
     int structId = 0;
     std::size_t fields = 0;
     // A message of the registered type with every field away from its
@@ -98,6 +79,9 @@ struct Workload {
     Plain plainHalf;
     bson::BSONObj halfNamed;
     bson::BSONObj halfCompact;
+
+    // The contract's floor of the full and the half message (sweep.h).
+    const zvbench::TypeSample* floor = nullptr;
 
     const Msg& msg() const { return static_cast<const Msg&>(*message); }
 };
@@ -122,16 +106,6 @@ template <class Plain>
 bson::BSONObj directNamed(const Plain& p) { return written(zvbench::encodeDirectNamed, p); }
 template <class Plain>
 bson::BSONObj directCompact(const Plain& p) { return written(zvbench::encodeDirectCompact, p); }
-
-// The document's elements in reverse order: every key but one misses the
-// expected-next guess and takes the lookup.
-bson::BSONObj reversed(const bson::BSONObj& doc) {
-    std::vector<bson::BSONElement> elements;
-    for (bson::BSONObjIterator it(doc); it.more();) elements.push_back(it.next());
-    bson::BSONObjBuilder b;
-    for (auto e = elements.rbegin(); e != elements.rend(); ++e) b.append(*e);
-    return b.obj();
-}
 
 // ---- the hand validator's strictness
 
@@ -256,18 +230,6 @@ struct OddToDefault {
     }
 };
 
-// The named document without its elements at odd positions: read by the
-// library, it leaves those fields at their defaults.
-bson::BSONObj evenElements(const bson::BSONObj& named) {
-    bson::BSONObjBuilder b;
-    int at = 0;
-    for (bson::BSONObjIterator it(named); it.more(); ++at) {
-        const bson::BSONElement e = it.next();
-        if (at % 2 == 0) b.append(e);
-    }
-    return b.obj();
-}
-
 bool sameBytes(const std::string& bytes, const bson::BSONObj& doc) {
     return bytes.size() == static_cast<std::size_t>(doc.objsize()) &&
            std::memcmp(bytes.data(), doc.objdata(), bytes.size()) == 0;
@@ -280,7 +242,7 @@ bool sameBytes(const std::string& bytes, const bson::BSONObj& doc) {
 // positions.
 template <class Msg, class Plain>
 std::string prepareHalf(Workload<Msg, Plain>& w) {
-    w.half = TypeManager::instance()->createFromBson(w.structId, evenElements(w.named),
+    w.half = TypeManager::instance()->createFromBson(w.structId, zvbench::evenElements(w.named),
                                                      DocumentForm::Named);
     if (!w.half) return "no half-default message";
     w.halfNamed = zelvane::samples::namedDocument(*w.half);
@@ -322,12 +284,15 @@ std::string prepareHalf(Workload<Msg, Plain>& w) {
 // work: the same bytes in both forms, either form read back to the same
 // content. Returns what differs, or nothing.
 template <class Msg, class Plain>
-std::string prepare(Workload<Msg, Plain>& w, const char* label, int structId) {
-    w.label = label;
+std::string prepare(Workload<Msg, Plain>& w) {
+    const int structId = Msg::s_desc.structId();
     w.structId = structId;
     const zelvane::StructDes* desc = TypeManager::instance()->findType(structId);
     if (desc == nullptr) return "not registered";
+    w.label = desc->name();
     w.fields = desc->fieldCount();
+    w.floor = zvbench::typeSample(structId);
+    if (w.floor == nullptr) return "no floor";
     w.message = zelvane::samples::sampleMessage(structId);
     if (!w.message || &w.message->getStructDes() != &Msg::s_desc) return "no sample message";
     w.twin = w.msg();
@@ -350,7 +315,8 @@ std::string prepare(Workload<Msg, Plain>& w, const char* label, int structId) {
         {&w.compact, "expected-next compact read differs"}};
     for (const auto& reader : readers) {
         for (int order = 0; order < 2; ++order) {
-            const bson::BSONObj doc = order == 0 ? *reader.first : reversed(*reader.first);
+            const bson::BSONObj doc =
+                order == 0 ? *reader.first : zvbench::reversed(*reader.first);
             Plain read;
             if (reader.first == &w.named) {
                 zvbench::decodeExpectedNamed(doc, read);
@@ -370,7 +336,7 @@ std::string prepare(Workload<Msg, Plain>& w, const char* label, int structId) {
             return compact ? "libbson compact form differs" : "libbson named form differs";
         }
         for (int order = 0; order < 2; ++order) {
-            const bson::BSONObj input = order == 0 ? doc : reversed(doc);
+            const bson::BSONObj input = order == 0 ? doc : zvbench::reversed(doc);
             Plain read;
             if (!zvbench::libbsonDecode(input.objdata(), static_cast<std::size_t>(input.objsize()),
                                         compact, read) ||
@@ -379,8 +345,11 @@ std::string prepare(Workload<Msg, Plain>& w, const char* label, int structId) {
             }
         }
         const DocumentForm f = compact ? DocumentForm::Compact : DocumentForm::Named;
-        const std::string strictness = sameVerdicts(doc, structId, f);
-        if (!strictness.empty()) return strictness;
+        // Every timing run checks it; the runs that count leave it to them.
+        if (!zvbench::runMode().counting) {
+            const std::string strictness = sameVerdicts(doc, structId, f);
+            if (!strictness.empty()) return strictness;
+        }
         const boost::shared_ptr<IData> fromBytes = TypeManager::instance()->createFromBytes(
             structId, doc.objdata(), static_cast<std::size_t>(doc.objsize()), f);
         if (!fromBytes || !zelvane::samples::sameContent(*fromBytes, *w.message)) {
@@ -448,122 +417,131 @@ Workloads& workloads() {
 // builder's buffer comes and goes with each iteration, as in a host.
 template <class Write>
 void timeWrite(benchmark::State& state, Write write) {
-    Allocations allocations;
+    zvbench::LoopProbe probe;
     for (auto _ : state) {
         bson::BSONObjBuilder b;
         write(b);
         benchmark::DoNotOptimize(b.done().objdata());
     }
-    allocations.report(state);
+    probe.report(state);
 }
 
 // Decoders make a message of their own each time, as the type manager does;
 // `make` returns it.
 template <class Make>
 void timeRead(benchmark::State& state, Make make) {
-    Allocations allocations;
+    zvbench::LoopProbe probe;
     for (auto _ : state) {
         auto m = make();
         benchmark::DoNotOptimize(m.get());
     }
-    allocations.report(state);
+    probe.report(state);
 }
 
 template <class Plain>
 void libbsonEncode(benchmark::State& state, const Plain* plain, DocumentForm form) {
     const bool compact = form == DocumentForm::Compact;
-    Allocations allocations;
+    zvbench::LoopProbe probe;
     for (auto _ : state) benchmark::DoNotOptimize(zvbench::libbsonEncodeAndDrop(*plain, compact));
-    allocations.report(state);
+    probe.report(state);
 }
 
 // A new buffer each time, as the BSON encoders take.
 template <class Plain>
 void binaryEncode(benchmark::State& state, const Plain* plain) {
-    Allocations allocations;
+    zvbench::LoopProbe probe;
     for (auto _ : state) {
         const zvbench::BinaryDocument out = zvbench::binaryEncode(*plain);
         benchmark::DoNotOptimize(out.data.get());
         benchmark::ClobberMemory();
     }
-    allocations.report(state);
+    probe.report(state);
 }
 
 template <class W>
 void libraryCopyConstruct(benchmark::State& state, const W* w) {
     const auto& m = w->msg();
-    Allocations allocations;
+    zvbench::LoopProbe probe;
     for (auto _ : state) {
         auto copied(m);
         benchmark::DoNotOptimize(copied);
     }
-    allocations.report(state);
+    probe.report(state);
 }
 
 template <class W>
 void handCopyConstruct(benchmark::State& state, const W* w) {
-    Allocations allocations;
+    zvbench::LoopProbe probe;
     for (auto _ : state) {
         auto copied(w->plain);
         benchmark::DoNotOptimize(copied);
     }
-    allocations.report(state);
+    probe.report(state);
 }
 
 template <class W>
 void libraryCopyMethod(benchmark::State& state, const W* w) {
     const IData& m = *w->message;
-    Allocations allocations;
+    zvbench::LoopProbe probe;
     for (auto _ : state) {
         boost::shared_ptr<IData> copied = m.copy();
         benchmark::DoNotOptimize(copied.get());
     }
-    allocations.report(state);
+    probe.report(state);
+}
+
+void floorCopyMethod(benchmark::State& state, const zvfloor::Data* m) {
+    zvbench::LoopProbe probe;
+    for (auto _ : state) {
+        boost::shared_ptr<zvfloor::Data> copied = m->copy();
+        benchmark::DoNotOptimize(copied.get());
+    }
+    probe.report(state);
 }
 
 template <class W>
 void handCopyMethod(benchmark::State& state, const W* w) {
     typedef decltype(w->plain) Plain;
-    Allocations allocations;
+    zvbench::LoopProbe probe;
     for (auto _ : state) {
         boost::shared_ptr<Plain> copied = boost::make_shared<Plain>(w->plain);
         benchmark::DoNotOptimize(copied.get());
     }
-    allocations.report(state);
+    probe.report(state);
 }
 
 template <class W>
 void libraryAssign(benchmark::State& state, W* w) {
-    Allocations allocations;
+    zvbench::LoopProbe probe;
     for (auto _ : state) {
         w->target = w->msg();
         benchmark::DoNotOptimize(w->target);
     }
-    allocations.report(state);
+    probe.report(state);
 }
 
 template <class W>
 void handAssign(benchmark::State& state, W* w) {
-    Allocations allocations;
+    zvbench::LoopProbe probe;
     for (auto _ : state) {
         w->plainTarget = w->plain;
         benchmark::DoNotOptimize(w->plainTarget);
     }
-    allocations.report(state);
+    probe.report(state);
 }
 
 template <class W>
 void libraryCompare(benchmark::State& state, const W* w) {
-    Allocations allocations;
+    zvbench::LoopProbe probe;
     for (auto _ : state) benchmark::DoNotOptimize(w->msg() == w->twin);
-    allocations.report(state);
+    probe.report(state);
 }
 
 template <class W>
 void handCompare(benchmark::State& state, const W* w) {
-    Allocations allocations;
+    zvbench::LoopProbe probe;
     for (auto _ : state) benchmark::DoNotOptimize(zvbench::equal(w->plain, w->plainTwin));
-    allocations.report(state);
+    probe.report(state);
 }
 
 // The memory bound: the encoded bytes copied into a buffer that is already
@@ -571,37 +549,37 @@ void handCompare(benchmark::State& state, const W* w) {
 void copyBytes(benchmark::State& state, const bson::BSONObj* doc) {
     const std::size_t size = static_cast<std::size_t>(doc->objsize());
     std::vector<char> buffer(size);
-    Allocations allocations;
+    zvbench::LoopProbe probe;
     for (auto _ : state) {
         std::memcpy(buffer.data(), doc->objdata(), size);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
-    allocations.report(state);
+    probe.report(state);
 }
 
 void libraryDeliveryKey(benchmark::State& state, const DeliveryWorkload* w) {
     const zelvane::HGTQueryDeliveryResp& m = w->msg();
-    Allocations allocations;
+    zvbench::LoopProbe probe;
     for (auto _ : state) {
         std::string key = zelvane::HGTQueryDeliveryResp::genKey(
             m.bizDate, m.bizTime, m.fundAccount, m.stkCode, m.entrustBSName, m.entrustNo,
             m.bizNo, m.m_accountInfo);
         benchmark::DoNotOptimize(key.data());
     }
-    allocations.report(state);
+    probe.report(state);
 }
 
 void handDeliveryKey(benchmark::State& state, const DeliveryWorkload* w) {
     const zvbench::DeliveryResp& m = w->plain;
-    Allocations allocations;
+    zvbench::LoopProbe probe;
     for (auto _ : state) {
         std::string key = zvbench::deliveryKey(m.bizDate, m.bizTime, m.fundAccount, m.stkCode,
                                                m.entrustBSName, m.entrustNo, m.bizNo,
                                                m.m_accountInfo);
         benchmark::DoNotOptimize(key.data());
     }
-    allocations.report(state);
+    probe.report(state);
 }
 
 // The hand-written copy of one shared struct, on as many threads as the
@@ -655,7 +633,7 @@ int registrationChild() {
     long long types = 0;
     long long fields = 0;
     for (int id : manager->structIds()) {
-        if (id == kAccountRecordId) continue;
+        if (id == zelvane::CAccountInfo::s_desc.structId()) continue;
         ++types;
         fields += static_cast<long long>(manager->findType(id)->fieldCount());
     }
@@ -665,52 +643,9 @@ int registrationChild() {
     return 0;
 }
 
-// Runs `path` with `args` and takes what it prints; false with `error` when it
-// cannot be run or fails.
-bool runChild(const std::string& path, const std::vector<std::string>& args, std::string& out,
-              std::string& error) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        error = "pipe failed";
-        return false;
-    }
-    const pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        error = "fork failed";
-        return false;
-    }
-    if (pid == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(path.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(path.c_str(), argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    out.clear();
-    char chunk[4096];
-    ssize_t n;
-    while ((n = read(fds[0], chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        error = path + " failed" +
-                (WIFEXITED(status) ? " with status " + std::to_string(WEXITSTATUS(status)) : "");
-        return false;
-    }
-    return true;
-}
-
 bool runRegistrationChild(RegistrationSample& sample, std::string& error) {
     std::string out;
-    if (!runChild("/proc/self/exe", {kRegistrationChild}, out, error)) return false;
+    if (!zvbench::runChild(zvbench::selfPath(), {kRegistrationChild}, &out, error)) return false;
     std::istringstream in(out);
     if (!(in >> sample.seconds >> sample.heldBytes >> sample.heldBlocks >> sample.news >>
           sample.types >> sample.fields)) {
@@ -768,21 +703,26 @@ void registerMessage(W* w) {
     struct Sample {
         const char* suffix;
         const IData* message;
+        const zvfloor::Data* floor;
         const Plain* plain;
         const bson::BSONObj* named;
         const bson::BSONObj* compact;
     };
     const Sample samples[] = {
-        {"", c->message.get(), &c->plain, &c->named, &c->compact},
-        {"_half", c->half.get(), &c->plainHalf, &c->halfNamed, &c->halfCompact},
+        {"", c->message.get(), c->floor->floor.get(), &c->plain, &c->named, &c->compact},
+        {"_half", c->half.get(), c->floor->floorHalf.get(), &c->plainHalf, &c->halfNamed,
+         &c->halfCompact},
     };
     for (const Sample& sample : samples) {
         const std::string encodeNamed = std::string("encode_named") + sample.suffix;
         const std::string encodeCompact = std::string("encode_compact") + sample.suffix;
         const IData* message = sample.message;
+        const zvfloor::Data* floor = sample.floor;
         const Plain* p = sample.plain;
         add(nameOf(encodeNamed, m, "library"),
             write([message](bson::BSONObjBuilder& b) { message->appendElements(b); }));
+        add(nameOf(encodeNamed, m, "floor"),
+            write([floor](bson::BSONObjBuilder& b) { floor->appendElements(b); }));
         add(nameOf(encodeNamed, m, "hand"),
             write([p](bson::BSONObjBuilder& b) { zvbench::encodeDirectNamed(*p, b); }));
         add(nameOf(encodeNamed, m, "builder"),
@@ -791,19 +731,23 @@ void registerMessage(W* w) {
         add(nameOf(encodeNamed, m, "bytes"), copyBytes, sample.named);
         add(nameOf(encodeCompact, m, "library"),
             write([message](bson::BSONObjBuilder& b) { message->appendElements_v2(b); }));
+        add(nameOf(encodeCompact, m, "floor"),
+            write([floor](bson::BSONObjBuilder& b) { floor->appendElements_v2(b); }));
         add(nameOf(encodeCompact, m, "hand"),
             write([p](bson::BSONObjBuilder& b) { zvbench::encodeDirectCompact(*p, b); }));
         add(nameOf(encodeCompact, m, "builder"),
             write([p](bson::BSONObjBuilder& b) { zvbench::encodeCompact(*p, b); }));
         add(nameOf(encodeCompact, m, "libbson"), libbsonEncode<Plain>, p, DocumentForm::Compact);
         add(nameOf(encodeCompact, m, "bytes"), copyBytes, sample.compact);
-        add(nameOf(std::string("encode_binary") + sample.suffix, m, "floor"), binaryEncode<Plain>,
-            p);
+        add(nameOf(std::string("encode_binary") + sample.suffix, m, "layout"),
+            binaryEncode<Plain>, p);
     }
 
     const int id = c->structId;
     add(nameOf("decode_named", m, "library"),
         read([=] { return manager->createFromBson(id, *named, DocumentForm::Named); }));
+    add(nameOf("decode_named", m, "floor"),
+        read([=] { return zvfloor::createFromBson(id, *named, DocumentForm::Named); }));
     add(nameOf("decode_named", m, "hand"),
         plain([named](Plain& p) { zvbench::decodeExpectedNamed(*named, p); }));
     add(nameOf("decode_named", m, "builder"),
@@ -813,6 +757,8 @@ void registerMessage(W* w) {
         }));
     add(nameOf("decode_compact", m, "library"),
         read([=] { return manager->createFromBson(id, *compact, DocumentForm::Compact); }));
+    add(nameOf("decode_compact", m, "floor"),
+        read([=] { return zvfloor::createFromBson(id, *compact, DocumentForm::Compact); }));
     add(nameOf("decode_compact", m, "hand"),
         plain([compact](Plain& p) { zvbench::decodeExpectedCompact(*compact, p); }));
     add(nameOf("decode_compact", m, "builder"),
@@ -820,7 +766,7 @@ void registerMessage(W* w) {
     add(nameOf("decode_compact", m, "libbson"), plain([compact](Plain& p) {
             zvbench::libbsonDecode(compact->objdata(), compact->objsize(), true, p);
         }));
-    add(nameOf("decode_binary", m, "floor"),
+    add(nameOf("decode_binary", m, "layout"),
         plain([c](Plain& p) { zvbench::binaryDecode(c->binary.data(), c->binary.size(), p); }));
 
     // Bytes from a peer: the library's createFromBytes; by hand the check of
@@ -851,8 +797,8 @@ void registerMessage(W* w) {
     add(nameOf("copy_construct", m, "library"), libraryCopyConstruct<W>, c);
     add(nameOf("copy_construct", m, "hand"), handCopyConstruct<W>, c);
     add(nameOf("copy_method", m, "library"), libraryCopyMethod<W>, c);
-    add(nameOf("copy_method", m, "hand"), handCopyMethod<W>,
-                                 c);
+    add(nameOf("copy_method", m, "hand"), handCopyMethod<W>, c);
+    add(nameOf("copy_method", m, "floor"), floorCopyMethod, c->floor->floor.get());
     add(nameOf("assign", m, "library"), libraryAssign<W>, w);
     add(nameOf("assign", m, "hand"), handAssign<W>, w);
     add(nameOf("compare", m, "library"), libraryCompare<W>, c);
@@ -861,68 +807,16 @@ void registerMessage(W* w) {
 
 // ---- heap blocks, from the child that counts them
 
-const char kHeapChild[] = "--zv_heap_child";
 #ifdef ZV_BENCH_SANITIZED
 const bool kHeapExecutableBuilt = false;
 #else
 const bool kHeapExecutableBuilt = true;
 #endif
-// Enough iterations that a block taken once, on the first, rounds away.
-const int kHeapIterations = 1000;
 
-// The heap-count run's output: a line per benchmark with counters,
-// "name<TAB>key=value<TAB>...".
-void printHeapCounters(const zvbench::Collector& collector) {
-    for (const auto& entry : collector.results()) {
-        if (entry.second.counters.empty()) continue;
-        std::printf("%s", entry.first.c_str());
-        for (const auto& c : entry.second.counters) {
-            std::printf("\t%s=%.6f", c.first.c_str(), c.second);
-        }
-        std::printf("\n");
-    }
-}
-
-// zv_bench_heap beside this executable, or empty.
-std::string heapExecutable() {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return std::string();
-    std::string path(self, static_cast<std::size_t>(n));
-    path = path.substr(0, path.rfind('/') + 1) + "zv_bench_heap";
-    return access(path.c_str(), X_OK) == 0 ? path : std::string();
-}
-
-// Runs the heap-count child over the same benchmarks and files its counters
-// with this run's results; what went wrong, or nothing.
-std::string countHeapBlocks(zvbench::Collector& collector, const std::string& filter) {
-    const std::string path = heapExecutable();
-    if (path.empty()) return "no zv_bench_heap beside this executable (a sanitizer build has none)";
-    std::vector<std::string> args = {kHeapChild};
-    if (!filter.empty()) args.push_back("--benchmark_filter=" + filter);
-    std::string out, error;
-    if (!runChild(path, args, out, error)) return error;
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string name, field;
-        if (!std::getline(fields, name, '\t')) continue;
-        std::map<std::string, double> counters;
-        while (std::getline(fields, field, '\t')) {
-            const std::string::size_type eq = field.find('=');
-            if (eq == std::string::npos) continue;
-            counters[field.substr(0, eq)] = std::atof(field.c_str() + eq + 1);
-        }
-        collector.addHeap(name, counters);
-    }
-    return std::string();
-}
-
-// The floor is timed against encoders that each take a new buffer per
-// document, so it must take one too: a reused buffer would lower the floor.
+// The binary layout is timed against encoders that each take a new buffer
+// per document, so it must take one too: a reused buffer would lower it.
 // What the heap-count run says otherwise, or nothing.
-std::string floorTakesItsBuffer(const zvbench::Collector& collector) {
+std::string layoutTakesItsBuffer(const zvbench::Collector& collector) {
     for (const auto& entry : collector.results()) {
         const std::string& name = entry.first;
         if (name.compare(0, 13, "encode_binary") != 0) {
@@ -937,10 +831,25 @@ std::string floorTakesItsBuffer(const zvbench::Collector& collector) {
         const double blocks = count("new") + count("malloc");
         if (blocks < 0.99) {
             return name + ": " + std::to_string(blocks) +
-                   " heap blocks per document, where every encoder it is the floor of takes one";
+                   " heap blocks per document, where every encoder it is timed against takes one";
         }
     }
     return std::string();
+}
+
+// The benchmark whose loop does nothing, for the instruction counts.
+void emptyLoop(benchmark::State& state) {
+    zvbench::LoopProbe probe;
+    for (auto _ : state) {
+    }
+    probe.report(state);
+}
+
+bool takeFlag(const char* arg, const char* flag, std::string& value) {
+    const std::size_t n = std::strlen(flag);
+    if (std::strncmp(arg, flag, n) != 0) return false;
+    value = arg + n;
+    return true;
 }
 
 }  // namespace
@@ -951,77 +860,123 @@ int main(int argc, char** argv) {
     // Our own flags, taken out before Google Benchmark reads the rest:
     //   --zv_quick              no per-benchmark run times or repetitions, no
     //                           goals judged (smoke runs)
+    //   --zv_processes=N        the times of N processes, each with its heap
+    //                           moved, their medians judged (default 1: this one)
+    //   --zv_count[=REGEX]      instructions per iteration of the benchmarks run
+    //                           (or of those REGEX selects), under callgrind
     //   --zv_types_out=FILE     the cost of every type, ns per message, as columns
+    //   --zv_floor_out=FILE     every type's library and floor costs, with instructions
     //   --zv_messages_out=FILE  the three messages' library, hand and libbson costs
     //   --zv_iterations=N       every benchmark N times, as a profile wants it
     //   --zv_no_heap            no heap-count run (profiles)
-    //   --zv_heap_child         (zv_bench_heap) count heap blocks, time nothing
+    // and those of the children this executable runs: --zv_heap_child
+    // (zv_bench_heap: count heap blocks), --zv_count_child (under callgrind),
+    // --zv_timing_child=FILE (a timing process) and --zv_heap_shift=BYTES.
     zvbench::RunMode& mode = zvbench::runMode();
     bool heapChild = false;
+    bool countChild = false;
     bool countHeap = true;
+    bool count = false;
     bool listOnly = false;
+    int processes = 1;
+    long heapShift = 0;
     zvbench::TableOptions table;
-    std::string filter;
+    std::string filter, countFilter, timingFile;
+    // What the timing processes are given: everything but what this process
+    // does with their results.
+    std::vector<std::string> childArgs;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
-        const char typesFlag[] = "--zv_types_out=";
-        const char messagesFlag[] = "--zv_messages_out=";
-        const char filterFlag[] = "--benchmark_filter=";
-        const char iterationsFlag[] = "--zv_iterations=";
-        if (std::strcmp(argv[i], "--zv_quick") == 0) {
+        std::string value;
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--zv_quick") == 0) {
             mode.quick = true;
-        } else if (std::strncmp(argv[i], iterationsFlag, sizeof iterationsFlag - 1) == 0) {
-            mode.fixedIterations = std::atoi(argv[i] + sizeof iterationsFlag - 1);
+            childArgs.push_back(arg);
+        } else if (takeFlag(arg, "--zv_iterations=", value)) {
+            mode.fixedIterations = std::atoi(value.c_str());
             mode.quick = true;
-        } else if (std::strcmp(argv[i], "--zv_no_heap") == 0) {
-            countHeap = false;
-        } else if (std::strcmp(argv[i], kHeapChild) == 0) {
-            heapChild = true;
-        } else if (std::strncmp(argv[i], typesFlag, sizeof typesFlag - 1) == 0) {
-            table.typesFile = argv[i] + sizeof typesFlag - 1;
-        } else if (std::strncmp(argv[i], messagesFlag, sizeof messagesFlag - 1) == 0) {
-            table.messagesFile = argv[i] + sizeof messagesFlag - 1;
-        } else {
-            if (std::strncmp(argv[i], filterFlag, sizeof filterFlag - 1) == 0) {
-                filter = argv[i] + sizeof filterFlag - 1;
+            childArgs.push_back(arg);
+        } else if (takeFlag(arg, "--zv_processes=", value)) {
+            processes = std::atoi(value.c_str());
+            if (processes < 1) {
+                std::fprintf(stderr, "--zv_processes wants a count of 1 or more\n");
+                return 2;
             }
-            if (std::strcmp(argv[i], "--benchmark_list_tests=true") == 0) listOnly = true;
+        } else if (std::strcmp(arg, "--zv_count") == 0) {
+            count = true;
+        } else if (takeFlag(arg, "--zv_count=", value)) {
+            count = true;
+            countFilter = value;
+        } else if (std::strcmp(arg, "--zv_no_heap") == 0) {
+            countHeap = false;
+        } else if (std::strcmp(arg, zvbench::kHeapChildFlag) == 0) {
+            heapChild = true;
+        } else if (std::strcmp(arg, zvbench::kCountChildFlag) == 0) {
+            countChild = true;
+        } else if (takeFlag(arg, zvbench::kTimingChildFlag, timingFile)) {
+        } else if (takeFlag(arg, zvbench::kHeapShiftFlag, value)) {
+            heapShift = std::atol(value.c_str());
+        } else if (takeFlag(arg, "--zv_types_out=", table.typesFile)) {
+        } else if (takeFlag(arg, "--zv_floor_out=", table.floorFile)) {
+        } else if (takeFlag(arg, "--zv_messages_out=", table.messagesFile)) {
+        } else {
+            takeFlag(arg, "--benchmark_filter=", filter);
+            if (std::strcmp(arg, "--benchmark_list_tests=true") == 0) listOnly = true;
+            childArgs.push_back(arg);
             argv[kept++] = argv[i];
         }
     }
     argc = kept;
+    // A block first, before anything else takes the heap: every block after
+    // it lies that much further on. Held to the end of the run.
+    const std::unique_ptr<void, void (*)(void*)> shifted(
+        heapShift > 0 ? std::malloc(static_cast<std::size_t>(heapShift)) : nullptr, std::free);
+    benchmark::DoNotOptimize(shifted.get());
     if (heapChild) {
         if (!zvbench::heapCounting()) {
-            std::fprintf(stderr, "%s: this executable counts no heap blocks\n", kHeapChild);
+            std::fprintf(stderr, "%s: this executable counts no heap blocks\n",
+                         zvbench::kHeapChildFlag);
             return 1;
         }
         mode.quick = true;
-        mode.fixedIterations = kHeapIterations;
+        mode.fixedIterations = zvbench::kHeapIterations;
     }
+    if (countChild) {
+        mode.counting = true;
+        mode.quick = true;
+        mode.fixedIterations = zvbench::kCountIterations;
+    }
+    // With several timing processes, they run the benchmarks and this one
+    // merges what they found.
+    const bool timeHere =
+        processes == 1 || listOnly || heapChild || countChild || !timingFile.empty();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
     // Registration is measured in child processes, so the parent may register
-    // at once.
-    benchmark::internal::Benchmark* reg = add("registration/both_links/library", registration)
-                                              ->UseManualTime()
-                                              ->Unit(benchmark::kMicrosecond);
-    // One fresh process is enough where iterations are fixed: what
-    // registration keeps is the same each time.
-    if (mode.fixedIterations > 0) reg->Iterations(1);
+    // at once; callgrind would count the parent's waiting.
+    if (!countChild) {
+        benchmark::internal::Benchmark* reg = add("registration/both_links/library", registration)
+                                                  ->UseManualTime()
+                                                  ->Unit(benchmark::kMicrosecond);
+        // One fresh process is enough where iterations are fixed: what
+        // registration keeps is the same each time.
+        if (mode.fixedIterations > 0) reg->Iterations(1);
+    }
     zelvane::regist_HGTCommon();
     zelvane::regist_SgtCommon();
 
+    const std::string typesProblem = zvbench::prepareTypes();
+    if (!typesProblem.empty()) {
+        std::fprintf(stderr, "the floor against the library: %s\n", typesProblem.c_str());
+        return 1;
+    }
     Workloads& w = workloads();
-    const std::string problems[] = {
-        prepare(w.login, "HGTLoginReq", 11301),
-        prepare(w.business, "HGTQueryBusinessResp", 11328),
-        prepare(w.delivery, "HGTQueryDeliveryResp", 11334),
-    };
-    const char* labels[] = {"HGTLoginReq", "HGTQueryBusinessResp", "HGTQueryDeliveryResp"};
+    const std::string problems[] = {prepare(w.login), prepare(w.business), prepare(w.delivery)};
+    const std::string labels[] = {w.login.label, w.business.label, w.delivery.label};
     for (int i = 0; i < 3; ++i) {
         if (!problems[i].empty()) {
-            std::fprintf(stderr, "%s: %s\n", labels[i], problems[i].c_str());
+            std::fprintf(stderr, "%s: %s\n", labels[i].c_str(), problems[i].c_str());
             return 1;
         }
     }
@@ -1043,42 +998,63 @@ int main(int argc, char** argv) {
     registerMessage(&w.delivery);
     add("genKey/HGTQueryDeliveryResp/library", libraryDeliveryKey, &w.delivery);
     add("genKey/HGTQueryDeliveryResp/hand", handDeliveryKey, &w.delivery);
-    // Blocks are counted per thread: the thread rows have none to count.
-    if (!heapChild) {
+    // Blocks are counted per thread, and callgrind runs one thread at a time:
+    // the thread rows have nothing to count.
+    if (!heapChild && !countChild) {
         zvbench::registerThreadBenchmarks(w.delivery.structId, {handCopyOwn, handCopyShared});
     }
-    const std::vector<zvbench::TypeRow> types = zvbench::registerTypeBenchmarks();
+    zvbench::registerTypeBenchmarks();
+    if (countChild) add(zvbench::kCountCalibration, emptyLoop);
 
     // Colour codes only for a terminal: piped into a log they are noise.
     zvbench::Collector collector(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
                                                        : benchmark::ConsoleReporter::OO_Tabular);
     std::ostream nowhere(nullptr);
-    if (heapChild) {
+    if (heapChild || countChild) {
         // Only the counters go out, to the parent.
         collector.SetOutputStream(&nowhere);
         collector.SetErrorStream(&nowhere);
     }
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    if (timeHere) {
+        benchmark::RunSpecifiedBenchmarks(&collector);
+    } else {
+        const std::string failed =
+            zvbench::runTimingProcesses(processes, childArgs, collector, table.heapShifts);
+        if (!failed.empty()) {
+            std::fprintf(stderr, "timing processes: %s\n", failed.c_str());
+            return 1;
+        }
+    }
     benchmark::Shutdown();
     if (listOnly) return 0;
-    if (heapChild) {
-        printHeapCounters(collector);
+    if (heapChild || countChild || !timingFile.empty()) {
+        if (heapChild) collector.writeResults(std::cout);
+        if (!timingFile.empty()) {
+            std::ofstream out(timingFile.c_str());
+            collector.writeResults(out);
+        }
         if (collector.errors() != 0) {
-            std::fprintf(stderr, "heap-count run: %d benchmark(s) failed\n", collector.errors());
+            std::fprintf(stderr, "%d benchmark(s) failed\n", collector.errors());
             return 1;
         }
         return 0;
     }
     std::fflush(stdout);
-    table.heapNote = countHeap ? countHeapBlocks(collector, filter) : "not asked for";
+    table.heapNote = countHeap ? zvbench::countHeapBlocks(collector, filter) : "not asked for";
+    table.countNote = "not asked for";
+    if (count) {
+        table.countNote =
+            zvbench::countInstructions(collector, countFilter.empty() ? filter : countFilter);
+    }
     zvbench::printTable(collector,
                         {{w.login.label, w.login.fields, w.login.elements},
                          {w.business.label, w.business.fields, w.business.elements},
                          {w.delivery.label, w.delivery.fields, w.delivery.elements}},
-                        types, table);
+                        zvbench::typeRows(), table);
     std::fflush(stdout);
     // Goals missed are for the reader of the table; a benchmark that could
-    // not run, here or in the heap-count run, is a failure.
+    // not run, here or in the heap-count run, is a failure, and so is a count
+    // of instructions asked for and not made.
     if (collector.errors() != 0) {
         std::fprintf(stderr, "%d benchmark(s) failed\n", collector.errors());
         return 1;
@@ -1087,9 +1063,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "heap-count run: %s\n", table.heapNote.c_str());
         return 1;
     }
-    const std::string floorFault = floorTakesItsBuffer(collector);
-    if (!floorFault.empty()) {
-        std::fprintf(stderr, "%s\n", floorFault.c_str());
+    if (count && !table.countNote.empty()) {
+        std::fprintf(stderr, "instruction count: %s\n", table.countNote.c_str());
+        return 1;
+    }
+    const std::string layoutFault = layoutTakesItsBuffer(collector);
+    if (!layoutFault.empty()) {
+        std::fprintf(stderr, "%s\n", layoutFault.c_str());
         return 1;
     }
     return 0;

@@ -1,7 +1,7 @@
 #pragma once
 // Two more baselines for the same members, apart from the driver: Debian's
 // libbson (its own BSON code: bson_append_*, bson_iter_*) and a fixed binary
-// layout in member order, the floor of any encoding of these members. This
+// layout in member order, the lower bound of any encoding of these members. This
 // header stays free of the driver's headers; documents pass as bytes.
 
 #include <cstddef>

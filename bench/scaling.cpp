@@ -17,8 +17,11 @@ using zelvane::DocumentForm;
 using zelvane::IData;
 using zelvane::TypeManager;
 
-const int kAccountRecordId = 504;
 const int kThreadCounts[] = {1, 2, 4, 8};
+// The fastest of a few repetitions in each process; the run takes the median
+// of the processes.
+const double kThreadMinTime = 0.1;
+const int kThreadRepetitions = 3;
 
 // Integer work with no memory traffic: what perfect scaling looks like on
 // these cores. About as long as one encode and decode.
@@ -68,53 +71,6 @@ void copyOwn(benchmark::State& state, int structId) {
     }
 }
 
-void encodeType(benchmark::State& state, const IData* message, DocumentForm form) {
-    for (auto _ : state) {
-        bson::BSONObjBuilder b;
-        if (form == DocumentForm::Named) {
-            message->appendElements(b);
-        } else {
-            message->appendElements_v2(b);
-        }
-        benchmark::DoNotOptimize(b.done().objdata());
-    }
-}
-
-// Also counts the heap blocks a decode takes (the message, texts too long for
-// their inline buffer, account records): they explain most of the spread.
-void decodeType(benchmark::State& state, int structId, const bson::BSONObj* doc, DocumentForm form) {
-    const TypeManager* manager = TypeManager::instance();
-    const long long before = heapCounts().news;
-    for (auto _ : state) {
-        boost::shared_ptr<IData> m = manager->createFromBson(structId, *doc, form);
-        benchmark::DoNotOptimize(m.get());
-    }
-    if (heapCounting()) {
-        state.counters["new"] = benchmark::Counter(static_cast<double>(heapCounts().news - before),
-                                                   benchmark::Counter::kAvgIterations);
-    }
-}
-
-}  // namespace
-
-std::size_t elementCount(const bson::BSONObj& doc) {
-    std::size_t n = 0;
-    for (bson::BSONObjIterator it(doc); it.more();) {
-        const bson::BSONElement e = it.next();
-        ++n;
-        if (e.type() == mongo::Object) n += elementCount(e.embeddedObject());
-    }
-    return n;
-}
-
-namespace {
-
-struct TypeSample {
-    boost::shared_ptr<IData> message;
-    bson::BSONObj named;
-    bson::BSONObj compact;
-};
-
 }  // namespace
 
 void registerThreadBenchmarks(int structId, const HandCopies& hand) {
@@ -131,58 +87,9 @@ void registerThreadBenchmarks(int structId, const HandCopies& hand) {
         };
         for (benchmark::internal::Benchmark* b : runs) {
             b->Threads(n)->UseRealTime();
-            if (!runMode().quick) b->MinTime(0.2)->Repetitions(9);
+            if (!runMode().quick) b->MinTime(kThreadMinTime)->Repetitions(kThreadRepetitions);
         }
     }
-}
-
-std::vector<TypeRow> registerTypeBenchmarks() {
-    static std::vector<TypeSample> samples;  // the benchmarks point into it
-    std::vector<TypeRow> rows;
-    const TypeManager* manager = TypeManager::instance();
-    std::vector<int> ids;
-    for (int id : manager->structIds()) {
-        if (id != kAccountRecordId) ids.push_back(id);
-    }
-    samples.reserve(ids.size());
-    for (int id : ids) {
-        TypeSample sample;
-        sample.message = zelvane::samples::sampleMessage(id);
-        if (!sample.message) {
-            std::fprintf(stderr, "struct id %d: no sample message\n", id);
-            std::exit(1);
-        }
-        sample.named = zelvane::samples::namedDocument(*sample.message);
-        sample.compact = zelvane::samples::compactDocument(*sample.message);
-        samples.push_back(sample);
-        const zelvane::StructDes* desc = manager->findType(id);
-        if (desc->fieldCount() != static_cast<std::size_t>(sample.named.nFields())) {
-            std::fprintf(stderr, "struct id %d: the sample leaves out fields\n", id);
-            std::exit(1);
-        }
-        rows.push_back(TypeRow{id, desc->name(), elementCount(sample.named),
-                               static_cast<std::size_t>(sample.named.objsize()),
-                               static_cast<std::size_t>(sample.compact.objsize())});
-    }
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        const std::string id = std::to_string(ids[i]);
-        const TypeSample& s = samples[i];
-        benchmark::internal::Benchmark* runs[] = {
-            add(nameOf("type_encode_named", id, "library"), encodeType, s.message.get(),
-                DocumentForm::Named),
-            add(nameOf("type_encode_compact", id, "library"), encodeType, s.message.get(),
-                DocumentForm::Compact),
-            add(nameOf("type_decode_named", id, "library"), decodeType, ids[i], &s.named,
-                DocumentForm::Named),
-            add(nameOf("type_decode_compact", id, "library"), decodeType, ids[i], &s.compact,
-                DocumentForm::Compact),
-        };
-        // Short runs, a few repetitions: 356 benchmarks, read as a whole.
-        if (!runMode().quick) {
-            for (benchmark::internal::Benchmark* b : runs) b->MinTime(0.02)->Repetitions(5);
-        }
-    }
-    return rows;
 }
 
 }  // namespace zvbench

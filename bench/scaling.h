@@ -1,8 +1,7 @@
 #pragma once
-// Benchmarks of how the cost scales: with threads (a message encoded and
+// Benchmarks of how the cost scales with threads: a message encoded and
 // decoded per thread, copy() of a message per thread and of one shared
-// message, beside a pure-CPU control loop), and across all registered types
-// (encode and decode of a full sample of each).
+// message, beside a pure-CPU control loop.
 
 #include <cstddef>
 #include <vector>
@@ -21,11 +20,5 @@ struct HandCopies {
 };
 
 void registerThreadBenchmarks(int structId, const HandCopies& hand);
-// Returns the rows of the table, one per registered message type.
-std::vector<TypeRow> registerTypeBenchmarks();
-
-// Elements of a document, those of embedded documents included: an account
-// record is a field of its own and four texts, all written and read.
-std::size_t elementCount(const bson::BSONObj& doc);
 
 }  // namespace zvbench

@@ -1,55 +1,19 @@
+#include <dlfcn.h>
+#include <elf.h>
+#include <sched.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
 #include "bench/counting_allocator.h"
 #include "bench/results.h"
+#include "zelvane/connect.h"
 
 namespace zvbench {
-
-RunMode& runMode() {
-    static RunMode mode;
-    return mode;
-}
-
-void Collector::ReportRuns(const std::vector<Run>& runs) {
-    std::vector<Run> shown;
-    for (const Run& run : runs) {
-        if (run.error_occurred) {
-            ++m_errors;
-            shown.push_back(run);
-            continue;
-        }
-        // The fastest repetition when there are repetitions, else the one run.
-        const bool aggregate = run.run_type == Run::RT_Aggregate;
-        if (aggregate && run.aggregate_name != "min") continue;
-        const std::string name = run.run_name.function_name;
-        if (!aggregate && m_fromRepetitions.count(name)) continue;
-        if (aggregate) m_fromRepetitions[name] = true;
-        Result& r = m_results[name];
-        const bool wall = run.run_name.time_type == "manual_time" ||
-                          run.run_name.time_type == "real_time";
-        const double adjusted = wall ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
-        r.ns = adjusted * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        r.counters.clear();
-        for (const auto& counter : run.counters) r.counters[counter.first] = counter.second;
-        shown.push_back(run);
-    }
-    if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
-}
-
-const Result* Collector::find(const std::string& name) const {
-    const std::map<std::string, Result>::const_iterator it = m_results.find(name);
-    return it == m_results.end() ? nullptr : &it->second;
-}
-
-void Collector::addHeap(const std::string& name, const std::map<std::string, double>& counters) {
-    const std::map<std::string, Result>::iterator it = m_results.find(name);
-    if (it == m_results.end()) return;
-    it->second.heap = counters;
-    m_haveHeap = true;
-}
 
 namespace {
 
@@ -132,6 +96,7 @@ public:
         return verdict(a->ns / b->ns, a->ns / b->ns <= limit);
     }
     std::string atLeast(double value, double limit) { return verdict(value, value >= limit); }
+    std::string atMostValue(double value, double limit) { return verdict(value, value <= limit); }
     // " ok" or " MISS" after what was checked; nothing when not judging.
     std::string check(bool ok) {
         if (!m_judging) return "";
@@ -162,7 +127,7 @@ const std::size_t kSmallMessage = 4;
 struct Codec {
     const char* name;
     const char* title;
-    const char* floor;     // the fixed binary layout's benchmark
+    const char* layout;    // the fixed binary layout's benchmark
     double handGoalSmall;  // largest ratio to the hand-written code
     double handGoalLarge;
     double libbsonGoal;  // largest ratio to libbson; 0: none
@@ -211,7 +176,7 @@ void printCodecs(const Collector& results, const std::vector<Message>& messages,
     if (!anyResult(results, kCodecs, messages)) return;
     const char* const format = "%-21s %-21s %6s %8s %8s %8s %8s %8s  %-10s %-11s %8s %7s %8s %8s\n";
     std::printf(format, "operation", "message", "fields", "library", "hand", "builder",
-                "libbson", "floor", "lib/hand", "lib/libbson", "ns/field", "x bytes", "lib blks",
+                "libbson", "binary", "lib/hand", "lib/libbson", "ns/field", "x bytes", "lib blks",
                 "hand blk");
     for (const Codec& op : kCodecs) {
         for (const Message& m : messages) {
@@ -219,13 +184,13 @@ void printCodecs(const Collector& results, const std::vector<Message>& messages,
             const Result* hand = results.find(nameOf(op.name, m.label, "hand"));
             const Result* builder = results.find(nameOf(op.name, m.label, "builder"));
             const Result* libbson = results.find(nameOf(op.name, m.label, "libbson"));
-            const Result* floor = results.find(nameOf(op.floor, m.label, "floor"));
+            const Result* layout = results.find(nameOf(op.layout, m.label, "layout"));
             const Result* bytes = results.find(nameOf(op.name, m.label, "bytes"));
             if (lib == nullptr && hand == nullptr) continue;
             const double handGoal = m.fields <= kSmallMessage ? op.handGoalSmall : op.handGoalLarge;
             std::printf(format, op.title, m.label.c_str(), std::to_string(m.fields).c_str(),
                         ns(lib).c_str(), ns(hand).c_str(), ns(builder).c_str(),
-                        ns(libbson).c_str(), ns(floor).c_str(),
+                        ns(libbson).c_str(), ns(layout).c_str(),
                         judge.atMost(lib, hand, handGoal).c_str(),
                         op.libbsonGoal > 0 ? judge.atMost(lib, libbson, op.libbsonGoal).c_str()
                                            : ratio(lib, libbson).c_str(),
@@ -315,6 +280,14 @@ void printPlainOperations(const Collector& results, const std::vector<Message>& 
     std::printf("\n");
 }
 
+// The CPUs this process may run on.
+int allowedCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return CPU_COUNT(&set);
+}
+
 void printThreads(const Collector& results, Judge& judge) {
     struct Kind {
         const char* name;
@@ -329,6 +302,7 @@ void printThreads(const Collector& results, Judge& judge) {
                           {"copy_hand_shared", "hand shared", false}};
     const int n = sizeof kinds / sizeof kinds[0];
     if (results.find("threads/control/1") == nullptr) return;
+    const int cpus = allowedCpus();
     // Lines built whole, so that none ends in blanks.
     const auto emit = [](std::string line) {
         line.erase(line.find_last_not_of(' ') + 1);
@@ -340,10 +314,10 @@ void printThreads(const Collector& results, Judge& judge) {
         std::snprintf(text, sizeof text, format, a.c_str(), b.c_str(), c.c_str());
         return std::string(text);
     };
-    const char* const cellFormat = " |%7s %5s %-9s";
+    const char* const cellFormat = " |%7s %5s %-10s";
     std::string head = "threads", under = "       ";
     for (int i = 0; i < n; ++i) {
-        head += cell(" | %-22s%s%s", kinds[i].title, "", "");
+        head += cell(" | %-23s%s%s", kinds[i].title, "", "");
         under += cell(cellFormat, "ns", "speed", i == 0 ? "" : "share");
     }
     emit(head);
@@ -361,10 +335,13 @@ void printThreads(const Collector& results, Judge& judge) {
             const double speedUp = now && base && now->ns > 0 ? base->ns / now->ns : 0;
             if (i == 0 && speedUp > 0) control = speedUp;
             const double share = speedUp / control;
+            // A share of more threads than CPUs says nothing of the goal.
             const std::string verdict = now == nullptr ? "-"
                                         : i == 0       ? ""
                                         : most && kinds[i].judged
-                                            ? judge.atLeast(share, kThreadShareGoal)
+                                            ? (count <= cpus
+                                                   ? judge.atLeast(share, kThreadShareGoal)
+                                                   : std::string("not judged"))
                                             : fixed(share, 2);
             line += cell(cellFormat, ns(now), fixed(speedUp, 2), verdict);
         }
@@ -373,10 +350,12 @@ void printThreads(const Collector& results, Judge& judge) {
     std::printf(
         "ns: wall time per operation of all threads together; speed: speed-up over 1\n"
         "thread; share: speed-up over the control loop's; goal at 8 threads: share >= 0.90\n"
-        "for enc+dec and copy() own. enc+dec: named encode and decode of\n"
-        "HGTQueryDeliveryResp; own: each thread copies its own message (its own account\n"
-        "record); shared: every thread copies one message, whose one account record all\n"
-        "copies count, library and plain struct alike: no goal, see the notes\n\n");
+        "for enc+dec and copy() own, judged only where the run may use as many CPUs\n"
+        "(this one: %d). enc+dec: named encode and decode of HGTQueryDeliveryResp; own:\n"
+        "each thread copies its own message (its own account record); shared: every\n"
+        "thread copies one message, whose one account record all copies count, library\n"
+        "and plain struct alike: no goal, see the notes\n\n",
+        cpus);
 }
 
 struct Fit {
@@ -418,11 +397,17 @@ const char* const kTypeOperations[][2] = {{"type_encode_named", "encode named"},
 
 void printTypes(const Collector& results, const std::vector<TypeRow>& types,
                 const std::string& typesFile, Judge& judge) {
-    if (types.empty() ||
-        results.find(nameOf(kTypeOperations[0][0], std::to_string(types[0].structId),
-                            "library")) == nullptr) {
-        return;
+    // Of the types the run has all four costs of (a filter may leave some out).
+    std::vector<const TypeRow*> shown;
+    for (const TypeRow& t : types) {
+        const std::string id = std::to_string(t.structId);
+        bool all = true;
+        for (const auto& op : kTypeOperations) {
+            all = all && results.find(nameOf(op[0], id, "library")) != nullptr;
+        }
+        if (all) shown.push_back(&t);
     }
+    if (shown.empty()) return;
     std::ofstream out;
     if (!typesFile.empty()) {
         out.open(typesFile.c_str());
@@ -437,12 +422,12 @@ void printTypes(const Collector& results, const std::vector<TypeRow>& types,
                 "dec named", "dec comp", "dec blks");
     // Per operation: (fields, ns) and (document bytes, ns).
     std::vector<std::pair<double, double> > byFields[4], byBytes[4];
-    for (const TypeRow& t : types) {
+    for (const TypeRow* row : shown) {
+        const TypeRow& t = *row;
         const std::string id = std::to_string(t.structId);
         double cost[4];
         for (int i = 0; i < 4; ++i) {
-            const Result* r = results.find(nameOf(kTypeOperations[i][0], id, "library"));
-            cost[i] = r ? r->ns : 0;
+            cost[i] = results.find(nameOf(kTypeOperations[i][0], id, "library"))->ns;
             const bool compact = i % 2 == 1;
             byFields[i].push_back(std::make_pair(static_cast<double>(t.fields), cost[i]));
             byBytes[i].push_back(std::make_pair(
@@ -490,13 +475,13 @@ void printTypes(const Collector& results, const std::vector<TypeRow>& types,
             }
         }
         std::printf("%-15s largest excess %7.1f ns (%s); %d outlier(s)%s\n", kTypeOperations[i][1],
-                    worstExcess, types[worst].name.c_str(), outliers,
+                    worstExcess, shown[worst]->name.c_str(), outliers,
                     judge.check(outliers == 0).c_str());
         for (std::size_t k = 0; k < points.size(); ++k) {
             const double excess = points[k].second - (f.fixedCost + f.slope * points[k].first);
             if (excess > std::fabs(f.fixedCost)) {
-                std::printf("    %-34s %3zu fields %7.1f ns over the line\n", types[k].name.c_str(),
-                            types[k].fields, excess);
+                std::printf("    %-34s %3zu fields %7.1f ns over the line\n",
+                            shown[k]->name.c_str(), shown[k]->fields, excess);
             }
         }
     }
@@ -548,6 +533,268 @@ void printRegistration(const Collector& results, Judge& judge) {
     }
 }
 
+// ---- against the contract's floor
+
+// A ratio of two results: of their medians, and its lowest and highest over
+// the processes that timed both (none when one process did).
+struct Ratio {
+    double value = -1;
+    double low = -1;
+    double high = -1;
+};
+
+Ratio ratioOf(const Result* a, const Result* b) {
+    Ratio r;
+    if (a == nullptr || b == nullptr || b->ns <= 0) return r;
+    r.value = a->ns / b->ns;
+    if (a->processes.size() == b->processes.size() && a->processes.size() > 1) {
+        r.low = r.high = a->processes[0] / b->processes[0];
+        for (std::size_t k = 1; k < a->processes.size(); ++k) {
+            const double each = a->processes[k] / b->processes[k];
+            r.low = std::min(r.low, each);
+            r.high = std::max(r.high, each);
+        }
+    }
+    return r;
+}
+
+std::string range(double low, double high) {
+    return low < 0 ? "-" : fixed(low, 2) + "-" + fixed(high, 2);
+}
+
+std::string instructions(const Result* r) {
+    return r == nullptr || r->instructions < 0 ? "-" : fixed(r->instructions, 0);
+}
+
+double instructionRatio(const Result* a, const Result* b) {
+    if (a == nullptr || b == nullptr || a->instructions < 0 || b->instructions <= 0) return -1;
+    return a->instructions / b->instructions;
+}
+
+std::string maybe(double value) { return value < 0 ? "-" : fixed(value, 2); }
+
+const double kFloorGoal = 1.05;       // the three messages, every row; the median over types
+const double kFloorTypeGoal = 1.10;   // every type
+
+void printFloorMessages(const Collector& results, const std::vector<Message>& messages,
+                        Judge& judge) {
+    const char* const ops[][2] = {{"encode_named", "encode, named"},
+                                  {"encode_compact", "encode, compact"},
+                                  {"encode_named_half", "encode, named, half"},
+                                  {"encode_compact_half", "encode, compact, half"},
+                                  {"decode_named", "decode, named"},
+                                  {"decode_compact", "decode, compact"},
+                                  {"copy_method", "copy()"}};
+    if (results.find(nameOf(ops[0][0], messages[0].label, "floor")) == nullptr) return;
+    const char* const format = "%-21s %-21s %8s %8s  %-10s %-9s %7s %7s %6s %9s\n";
+    std::printf(format, "against the floor", "message", "library", "floor", "lib/floor",
+                "processes", "lib ins", "flr ins", "ins", "flr/hand");
+    for (const auto& op : ops) {
+        for (const Message& m : messages) {
+            const Result* lib = results.find(nameOf(op[0], m.label, "library"));
+            const Result* floor = results.find(nameOf(op[0], m.label, "floor"));
+            const Result* hand = results.find(nameOf(op[0], m.label, "hand"));
+            if (lib == nullptr || floor == nullptr) continue;
+            const Ratio r = ratioOf(lib, floor);
+            std::printf(format, op[1], m.label.c_str(), ns(lib).c_str(), ns(floor).c_str(),
+                        judge.atMostValue(r.value, kFloorGoal).c_str(),
+                        range(r.low, r.high).c_str(), instructions(lib).c_str(),
+                        instructions(floor).c_str(), maybe(instructionRatio(lib, floor)).c_str(),
+                        ratio(floor, hand).c_str());
+        }
+    }
+    std::printf("floor: hand code with only what the framework's contract imposes (see the\n"
+                "README), in both forms and by struct id as the library; goal lib/floor <= 1.05\n"
+                "on every row. processes: the lowest and highest ratio of a single process;\n"
+                "ins: instructions per operation inside the timed loop (callgrind); flr/hand:\n"
+                "the floor against the hand code, which carries nothing of the contract\n\n");
+}
+
+struct SweepOp {
+    const char* name;
+    const char* title;
+};
+
+const SweepOp kSweepOps[] = {{"type_encode_named", "encode named"},
+                             {"type_encode_compact", "encode compact"},
+                             {"type_encode_compact_half", "encode compact, half"},
+                             {"type_decode_named", "decode named"},
+                             {"type_decode_compact", "decode compact"},
+                             {"type_copy", "copy()"}};
+
+double medianOf(std::vector<double> values) {
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void printFloorSweep(const Collector& results, const std::vector<TypeRow>& types,
+                     const std::string& file, Judge& judge) {
+    const bool any = std::any_of(types.begin(), types.end(), [&results](const TypeRow& t) {
+        return results.find(nameOf(kSweepOps[0].name, std::to_string(t.structId), "floor")) !=
+               nullptr;
+    });
+    if (!any) return;
+    std::ofstream out;
+    if (!file.empty()) {
+        out.open(file.c_str());
+        out << "# struct_id\tname\tfields";
+        for (const SweepOp& op : kSweepOps) {
+            const std::string n = op.name + 5;  // without "type_"
+            out << '\t' << n << "_library_ns\t" << n << "_floor_ns\t" << n << "_ratio\t" << n
+                << "_library_instructions\t" << n << "_floor_instructions";
+        }
+        out << '\n';
+        for (const TypeRow& t : types) {
+            const std::string id = std::to_string(t.structId);
+            out << t.structId << '\t' << t.name << '\t' << t.fields;
+            for (const SweepOp& op : kSweepOps) {
+                const Result* lib = results.find(nameOf(op.name, id, "library"));
+                const Result* floor = results.find(nameOf(op.name, id, "floor"));
+                out << '\t' << (lib ? lib->ns : -1) << '\t' << (floor ? floor->ns : -1) << '\t'
+                    << ratioOf(lib, floor).value << '\t' << (lib ? lib->instructions : -1) << '\t'
+                    << (floor ? floor->instructions : -1);
+            }
+            out << '\n';
+        }
+    }
+    std::printf("every type against the floor: lib/floor per type, its median over the %zu\n"
+                "types (goal <= 1.05) and the types above 1.10 (goal none); processes: the\n"
+                "median of each single process, lowest and highest; ins: the median of the\n"
+                "instruction ratios\n",
+                types.size());
+    const char* const format = "%-21s %-10s %-9s %-5s %-34s %-8s %5s\n";
+    std::printf(format, "operation", "median", "processes", "max", "the max's type", "> 1.10",
+                "ins");
+    struct Worst {
+        double ratio;
+        double instructionRatio;
+        const TypeRow* type;
+        const Result* lib;
+        const Result* floor;
+    };
+    std::vector<std::pair<const SweepOp*, std::vector<Worst> > > above;
+    for (const SweepOp& op : kSweepOps) {
+        std::vector<double> ratios, insRatios;
+        std::vector<std::vector<double> > perProcess(static_cast<std::size_t>(results.processes()));
+        std::vector<Worst> over;
+        Worst worst{-1, -1, nullptr, nullptr, nullptr};
+        for (const TypeRow& t : types) {
+            const std::string id = std::to_string(t.structId);
+            const Result* lib = results.find(nameOf(op.name, id, "library"));
+            const Result* floor = results.find(nameOf(op.name, id, "floor"));
+            const Ratio r = ratioOf(lib, floor);
+            if (r.value < 0) continue;
+            ratios.push_back(r.value);
+            const double ins = instructionRatio(lib, floor);
+            if (ins >= 0) insRatios.push_back(ins);
+            if (lib->processes.size() == perProcess.size() &&
+                floor->processes.size() == perProcess.size()) {
+                for (std::size_t k = 0; k < perProcess.size(); ++k) {
+                    perProcess[k].push_back(lib->processes[k] / floor->processes[k]);
+                }
+            }
+            const Worst w{r.value, ins, &t, lib, floor};
+            if (r.value > worst.ratio) worst = w;
+            if (r.value > kFloorTypeGoal) over.push_back(w);
+        }
+        if (ratios.empty()) continue;
+        double low = -1, high = -1;
+        for (const std::vector<double>& each : perProcess) {
+            if (each.size() != ratios.size()) continue;
+            const double m = medianOf(each);
+            low = low < 0 ? m : std::min(low, m);
+            high = std::max(high, m);
+        }
+        std::printf(format, op.title, judge.atMostValue(medianOf(ratios), kFloorGoal).c_str(),
+                    range(low, high).c_str(), fixed(worst.ratio, 2).c_str(),
+                    worst.type->name.c_str(),
+                    (std::to_string(over.size()) + judge.check(over.empty())).c_str(),
+                    maybe(medianOf(insRatios)).c_str());
+        std::sort(over.begin(), over.end(),
+                  [](const Worst& a, const Worst& b) { return a.ratio > b.ratio; });
+        above.push_back(std::make_pair(&op, over));
+    }
+    const std::size_t kShown = 6;
+    bool header = false;
+    for (const auto& op : above) {
+        if (op.second.empty()) continue;
+        if (!header) {
+            std::printf("the types most above 1.10 (all of them in the data file): lib/floor, "
+                        "ns and\ninstructions of library and floor\n");
+            header = true;
+        }
+        std::printf("  %s, %zu above:\n", op.first->title, op.second.size());
+        for (std::size_t i = 0; i < op.second.size() && i < kShown; ++i) {
+            const Worst& w = op.second[i];
+            std::printf("    %-36s %3zu fields  %5.2f  %7s / %-7s ns  %7s / %-7s ins\n",
+                        w.type->name.c_str(), w.type->fields, w.ratio, ns(w.lib).c_str(),
+                        ns(w.floor).c_str(), instructions(w.lib).c_str(),
+                        instructions(w.floor).c_str());
+        }
+    }
+    std::printf("\n");
+}
+
+// The size of the .text section of the ELF file at path, or -1.
+long textBytes(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    Elf64_Ehdr header;
+    if (!in.read(reinterpret_cast<char*>(&header), sizeof header) ||
+        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+        header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_shentsize != sizeof(Elf64_Shdr)) {
+        return -1;
+    }
+    std::vector<Elf64_Shdr> sections(header.e_shnum);
+    in.seekg(static_cast<std::streamoff>(header.e_shoff));
+    if (!in.read(reinterpret_cast<char*>(sections.data()),
+                 static_cast<std::streamsize>(sections.size() * sizeof(Elf64_Shdr))) ||
+        header.e_shstrndx >= sections.size()) {
+        return -1;
+    }
+    const Elf64_Shdr& names = sections[header.e_shstrndx];
+    std::string table(names.sh_size, '\0');
+    in.seekg(static_cast<std::streamoff>(names.sh_offset));
+    if (!in.read(&table[0], static_cast<std::streamsize>(table.size()))) return -1;
+    for (const Elf64_Shdr& s : sections) {
+        if (s.sh_name < table.size() && std::strcmp(table.c_str() + s.sh_name, ".text") == 0) {
+            return static_cast<long>(s.sh_size);
+        }
+    }
+    return -1;
+}
+
+// The message library's .text (size -A) in the bench preset (g++ 12.2.0,
+// Release) before the library was measured against the floor, at commit
+// fc0c9c0.
+const long kTextBaseline = 1421596;
+const double kTextGoal = 1.05;
+
+void printLibraryText(Judge& judge) {
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(&zelvane::regist_HGTCommon), &info) == 0 ||
+        info.dli_fname == nullptr) {
+        return;
+    }
+    const long bytes = textBytes(info.dli_fname);
+    if (bytes < 0) return;
+    const char* base = std::strrchr(info.dli_fname, '/');
+    const double ratio = static_cast<double>(bytes) / kTextBaseline;
+#ifdef ZV_BENCH_SANITIZED
+    const bool sanitized = true;
+#else
+    const bool sanitized = false;
+#endif
+    // The baseline is of the bench preset's build; a sanitizer's is another.
+    const std::string verdict = sanitized ? fixed(ratio, 2) + ", a sanitizer build: not judged,"
+                                          : judge.atMostValue(ratio, kTextGoal);
+    std::printf("library text: %ld bytes of .text in %s, %s of the %ld before the floor "
+                "(goal <= 1.05)\n",
+                bytes, base != nullptr ? base + 1 : info.dli_fname, verdict.c_str(),
+                kTextBaseline);
+}
+
 }  // namespace
 
 int printTable(const Collector& results, const std::vector<Message>& messages,
@@ -556,17 +803,33 @@ int printTable(const Collector& results, const std::vector<Message>& messages,
     std::printf("\n== Library against hand-written code, ratios from this run\n");
     std::printf("machine:  %s\n", machine().c_str());
     std::printf("compiler: %s, build type %s\n", compiler().c_str(), ZV_BENCH_BUILD_TYPE);
+    std::printf("library:  version %s\n", zelvane::libraryVersion());
 #ifdef ZV_BENCH_SANITIZED
     std::printf("sanitizer build: the times below say nothing of the library's speed\n");
 #endif
+    if (results.processes() > 1) {
+        std::string shifts;
+        for (int shift : options.heapShifts) {
+            shifts += (shifts.empty() ? "" : ", ") + std::to_string(shift);
+        }
+        std::printf("times: CPU ns per operation, the median of %d processes, each one's the\n"
+                    "fastest of its repetitions; each process took a heap block first, so that\n"
+                    "its heap lay elsewhere (%s bytes)\n",
+                    results.processes(), shifts.c_str());
+    } else {
+        std::printf("times: CPU ns per operation, the fastest repetition when repeated\n");
+    }
     std::printf(
-        "times: CPU ns per operation, the fastest repetition when repeated. hand: direct\n"
-        "writes into the driver's buffer (exact size first, literal keys, each member of\n"
-        "the compact form compared with its default constant) and expected-next reads;\n"
-        "builder: the driver's BSONObjBuilder::append and a switch on the names; libbson:\n"
-        "bson_append_* and bson_iter_*; floor: a fixed binary layout of the same members\n"
-        "in a new buffer. blocks: heap blocks per operation, operator new + malloc, from\n"
-        "an untimed run of their own; x bytes: library time over a memcpy of the document\n");
+        "hand: direct writes into the driver's buffer (exact size first, literal keys,\n"
+        "each member of the compact form compared with its default constant) and\n"
+        "expected-next reads; builder: the driver's BSONObjBuilder::append and a switch\n"
+        "on the names; libbson: bson_append_* and bson_iter_*; binary: a fixed binary\n"
+        "layout of the same members in a new buffer; floor: the contract's floor.\n"
+        "blocks: heap blocks per operation, operator new + malloc, from an untimed run of\n"
+        "their own; x bytes: library time over a memcpy of the document\n");
+    if (!results.haveInstructions()) {
+        std::printf("instructions not counted: %s\n", options.countNote.c_str());
+    }
     if (!results.haveHeap()) {
         std::printf("heap blocks not counted: %s\n", options.heapNote.c_str());
     }
@@ -575,12 +838,15 @@ int printTable(const Collector& results, const std::vector<Message>& messages,
     }
     std::printf("\n");
     printCodecs(results, messages, judge);
+    printFloorMessages(results, messages, judge);
     printFromBytes(results, messages, judge);
     printPlainOperations(results, messages, judge);
     printThreads(results, judge);
+    printFloorSweep(results, types, options.floorFile, judge);
     printTypes(results, types, options.typesFile, judge);
     writeMessages(results, messages, options.messagesFile);
     printRegistration(results, judge);
+    printLibraryText(judge);
     if (judge.judging()) {
         std::printf("\n%d goal(s) missed\n", judge.missed());
     } else {

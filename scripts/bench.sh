@@ -9,53 +9,122 @@ usage() {
   cat <<'EOF'
 usage: scripts/bench.sh [--smoke | --readme | --profile REGEX | --help] [FLAGS...]
 
-  (no mode)          full run: interleaved repetitions, the table of ratios
-                     with each goal met or missed, the plot of cost against
-                     fields
+  (no mode)          full run: in several processes, each with its heap moved,
+                     interleaved repetitions; the table of ratios with each
+                     goal met or missed (the medians of the processes), the
+                     instructions of every timed loop (callgrind), the plot of
+                     cost against fields
   --readme           the same, then the table and the plot written into
                      bench/README.md and bench/cost-by-fields.png
   --smoke            what CI runs: checks that every benchmark runs and that
                      every baseline passes its set-up checks (the library's
-                     exact bytes, read back), each benchmark once and briefly;
-                     judges no goal, draws no plot
+                     exact bytes, read back; the floor's of every type), each
+                     benchmark once and briefly, in two processes, a few of
+                     them counted under callgrind; judges no goal, draws no plot
   --profile REGEX    the benchmarks REGEX matches, profiled: perf where the
                      CPU's counters are there, else valgrind's callgrind; the
                      costliest functions in build/bench/profile.txt
   --help             this text, and nothing else
-  FLAGS              more Google Benchmark flags, e.g. --benchmark_filter=encode
+  FLAGS              more Google Benchmark flags, as --benchmark_NAME=VALUE:
+                     filter, min_time, min_warmup_time, repetitions,
+                     enable_random_interleaving, report_aggregates_only,
+                     display_aggregates_only, time_unit, counters_tabular
 
-ZV_BENCH_CPUS picks the cores (a taskset list, at least 8 for the thread rows);
-by default the last 8. Everything lands in build/bench/: the console output
-(bench-output.txt), the table (bench-table.txt), the cost of every type
-(types.tsv), the three messages' costs (messages.tsv) and the plot
-(cost-by-fields.png).
+ZV_BENCH_CPUS picks the cores (a taskset list within the ones this process
+may use, at least 8 for the thread rows to be judged); by default the last 8
+of those. ZV_BENCH_PROCESSES sets the timing processes of a full run (5).
+Everything lands in build/bench/: the console output (bench-output.txt), the
+table (bench-table.txt), the cost of every type (types.tsv), every type
+against the floor (floor.tsv), the three messages' costs (messages.tsv) and
+the plot (cost-by-fields.png).
 EOF
 }
 
-mode=full
-case "${1:-}" in
-  -h|--help) usage; exit 0 ;;
-  --smoke) mode=smoke; shift ;;
-  --readme) mode=readme; shift ;;
-  --profile)
-    [ $# -ge 2 ] || { echo "--profile wants a benchmark regex" >&2; usage >&2; exit 2; }
-    mode=profile; filter=$2; shift 2 ;;
-esac
+# A usage error: what was wrong, in one line.
+refuse() {
+  echo "scripts/bench.sh: $*; see scripts/bench.sh --help" >&2
+  exit 2
+}
 
+mode=full
+filter=
+extra=()
+known_flags=" filter min_time min_warmup_time repetitions enable_random_interleaving report_aggregates_only display_aggregates_only time_unit counters_tabular "
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -h|--help) usage; exit 0 ;;
+    --smoke|--readme|--profile)
+      [ $mode = full ] || refuse "one mode at a time: $1 after --$mode"
+      mode=${1#--}
+      if [ $mode = profile ]; then
+        [ $# -ge 2 ] && [ -n "$2" ] && [ "${2#--}" = "$2" ] || refuse "--profile wants a benchmark regex"
+        filter=$2
+        shift
+      fi
+      shift ;;
+    --benchmark_*=?*)
+      name=${1%%=*}
+      name=${name#--benchmark_}
+      case "$known_flags" in
+        *" $name "*) extra+=("$1") ;;
+        *) refuse "no such benchmark flag: ${1%%=*}" ;;
+      esac
+      shift ;;
+    --benchmark_*) refuse "$1 wants a value: ${1%%=*}=VALUE" ;;
+    *) refuse "unknown argument: $1" ;;
+  esac
+done
+
+# The CPUs this process may use (its affinity mask, whatever the machine
+# has), one number a line.
+expand() {
+  local part first last c
+  local -a parts
+  IFS=, read -ra parts <<<"$1"
+  for part in "${parts[@]}"; do
+    if [[ $part =~ ^([0-9]+)-([0-9]+)$ ]]; then
+      first=${BASH_REMATCH[1]} last=${BASH_REMATCH[2]}
+      for ((c = first; c <= last; c++)); do echo "$c"; done
+    elif [[ $part =~ ^[0-9]+$ ]]; then
+      echo "$part"
+    else
+      return 1
+    fi
+  done
+}
+allowed_list=$(taskset -cp $$ | sed 's/.*: *//')
+mapfile -t allowed < <(expand "$allowed_list")
+if [ -n "${ZV_BENCH_CPUS:-}" ]; then
+  picked=$(expand "$ZV_BENCH_CPUS") && [ -n "$picked" ] ||
+    refuse "ZV_BENCH_CPUS=$ZV_BENCH_CPUS is no CPU list (like 4-11 or 0,2,4)"
+  for c in $picked; do
+    ok=no
+    for a in "${allowed[@]}"; do [ "$a" = "$c" ] && ok=yes; done
+    [ $ok = yes ] ||
+      refuse "ZV_BENCH_CPUS=$ZV_BENCH_CPUS holds CPU $c, outside the ones allowed ($allowed_list)"
+  done
+  cpus=$ZV_BENCH_CPUS
+else
+  n=${#allowed[@]}
+  from=$((n > 8 ? n - 8 : 0))
+  cpus=$(printf '%s\n' "${allowed[@]:$from}" | paste -sd, -)
+fi
+processes=${ZV_BENCH_PROCESSES:-5}
+[[ $processes =~ ^[1-9][0-9]*$ ]] || refuse "ZV_BENCH_PROCESSES=$processes is no count of processes"
+
+# valgrind counts the instructions of the timed loops; its header is compiled
+# in, so it comes before the build.
 scripts/deps.sh
+if ! command -v valgrind >/dev/null 2>&1; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends valgrind
+fi
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j6
 
 out=build/bench
 bin=$out/bench/zv_bench
-cores=$(nproc)
-if [ -n "${ZV_BENCH_CPUS:-}" ]; then
-  cpus=$ZV_BENCH_CPUS
-elif [ "$cores" -gt 8 ]; then
-  cpus="$((cores - 8))-$((cores - 1))"
-else
-  cpus="0-$((cores - 1))"
-fi
 
 if [ $mode = profile ]; then
   # Each benchmark the regex matches, on its own and a fixed number of times,
@@ -63,7 +132,7 @@ if [ $mode = profile ]; then
   # loops count: callgrind collects inside the benchmark runner, not the
   # set-up that checks the baselines; zv_bench has no counting allocator.
   iterations=${ZV_PROFILE_ITERATIONS:-20000}
-  names=$("$bin" --zv_quick --zv_no_heap "--benchmark_filter=$filter" --benchmark_list_tests=true "$@")
+  names=$("$bin" --zv_quick --zv_no_heap "--benchmark_filter=$filter" --benchmark_list_tests=true "${extra[@]}")
   [ -n "$names" ] || { echo "no benchmark matches $filter" >&2; exit 1; }
   # Template arguments folded away, or one name fills the screen.
   shorten() {
@@ -75,7 +144,7 @@ if [ $mode = profile ]; then
   perf stat -e instructions true 2>&1 | grep -q '[0-9][0-9,]* *instructions' && counters=yes
   : >"$out/profile.txt"
   for name in $names; do
-    run=("$bin" --zv_iterations="$iterations" --zv_no_heap "--benchmark_filter=^$name(/iterations:[0-9]+)?\$" "$@")
+    run=("$bin" --zv_iterations="$iterations" --zv_no_heap "--benchmark_filter=^$name(/iterations:[0-9]+)?\$" "${extra[@]}")
     safe=${name//\//_}
     if [ $counters = yes ]; then
       taskset -c "$cpus" perf stat -x, -e instructions -o "$out/perf-$safe.stat" -- "${run[@]}" >/dev/null
@@ -102,19 +171,27 @@ if [ $mode = profile ]; then
 fi
 
 if [ $mode = smoke ]; then
-  flags=(--zv_quick --benchmark_min_time=0.001)
+  # Two processes, so that their medians are made; a few rows counted, so
+  # that the counts are.
+  flags=(--zv_quick --benchmark_min_time=0.001 --zv_processes=2
+         "--zv_count=^encode_named/[^/]*/(library|floor)")
 else
-  # Interleaved repetitions: whatever else runs on the machine falls on every
-  # side alike, and the table takes the fastest repetition of each. Many short
-  # ones rather than a few long: on a shared machine the quiet moments are
-  # short.
-  flags=(--benchmark_min_time=0.1 --benchmark_repetitions=15
+  # In several processes, each with its heap moved: where a block lies moves
+  # a time by as much as a library's whole excess, so no one place may
+  # decide. In each, interleaved repetitions: whatever else runs on the
+  # machine falls on every side alike, and each process takes the fastest
+  # repetition of each benchmark; the table takes the median of the
+  # processes. Many short repetitions rather than a few long: on a shared
+  # machine the quiet moments are short.
+  flags=(--zv_processes="$processes" --zv_count
+         --benchmark_min_time=0.05 --benchmark_repetitions=4
          --benchmark_enable_random_interleaving=true
          --benchmark_report_aggregates_only=true
-         "--zv_types_out=$out/types.tsv" "--zv_messages_out=$out/messages.tsv")
+         "--zv_types_out=$out/types.tsv" "--zv_floor_out=$out/floor.tsv"
+         "--zv_messages_out=$out/messages.tsv")
 fi
 echo "pinned to cores $cpus"
-taskset -c "$cpus" "$bin" "${flags[@]}" "$@" | tee "$out/bench-output.txt"
+taskset -c "$cpus" "$bin" "${flags[@]}" "${extra[@]}" | tee "$out/bench-output.txt"
 sed -n '/^== Library against hand-written code/,$p' "$out/bench-output.txt" >"$out/bench-table.txt"
 
 if [ $mode = smoke ]; then
@@ -137,6 +214,7 @@ fi
 
 machine=$(sed -n 's/^machine: *//p' "$out/bench-table.txt")
 compiler=$(sed -n 's/^compiler: *//p' "$out/bench-table.txt" | sed 's/, build type.*//')
+library=$(sed -n 's/^library: *//p' "$out/bench-table.txt")
 when=$(date -u '+%Y-%m-%d %H:%M UTC')
 
 # The plot: ns per message of every type against its field count, encode and
@@ -162,7 +240,7 @@ fit ec(x) '$out/types.tsv' using 3:5 via a2, b2
 fit dn(x) '$out/types.tsv' using 3:6 via a3, b3
 fit dc(x) '$out/types.tsv' using 3:7 via a4, b4
 line(name, a, b) = sprintf('%s, least squares: %.1f ns + %.2f ns/field', name, a, b)
-set multiplot layout 1,2 title "ns per message against fields, a full sample of every type (points) and the three benchmarked messages\n$machine; $compiler; $when" font ',11'
+set multiplot layout 1,2 title "ns per message against fields, a full sample of every type (points) and the three benchmarked messages\nthe library $library; $machine; $compiler; $when" font ',11'
 set xlabel 'fields (an account record counted with its four texts)'
 set ylabel 'ns per message (log scale)'
 set logscale y
@@ -210,6 +288,7 @@ if [ $mode = readme ]; then
     echo
     echo "- machine: $machine; the run pinned to cores $cpus"
     echo "- compiler: $compiler, the \`bench\` preset (Release)"
+    echo "- library: $library"
     echo
     echo '```'
     cat "$out/bench-table.txt"
