@@ -91,15 +91,7 @@ void zvfloor::useMessages() {}
 
 namespace zvfloor {
 
-// The record first: the messages hold it.
-#define ZV_ACCOUNT_RECORD(StructId) ZVF_OPEN(CAccountInfo, StructId)
-#define ZV_ACCOUNT_FIELD(FieldId, Name, Desc) \
-    ZVF_FIELD(CAccountInfo, FieldId, std::string, Name, ZV_UNSET(std::string))
-#include "zelvane/common/account_info.def"
-#undef ZV_ACCOUNT_RECORD
-#undef ZV_ACCOUNT_FIELD
-ZVF_CLOSE(CAccountInfo)
-
+// Every dictionary, the account record's first: the messages hold it.
 #define ZV_MESSAGE(Cls, StructId, KeyForm) ZVF_OPEN(Cls, StructId)
 #define ZV_FIELD_FULL(Cls, FieldId, Type, Name, Desc, Default, Valid, Version, Flags) \
     ZVF_FIELD(Cls, FieldId, Type, Name, Default)
@@ -111,9 +103,7 @@ ZVF_CLOSE(CAccountInfo)
         ZVF_INTERFACE(Cls, StructId)               \
     };                                             \
     ZVF_REGISTER(Cls)
-#include "zelvane/messages/pattern/dictionary_rows.h"
-#include "zelvane/messages/links.def"
-#include "zelvane/messages/pattern/dictionary_rows_end.h"
+#include "zelvane/messages/internal/dictionaries.def"
 
 }  // namespace zvfloor
 
