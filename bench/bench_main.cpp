@@ -18,8 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -70,7 +70,7 @@ struct Workload {
     Plain plainTarget;
     bson::BSONObj named;
     bson::BSONObj compact;
-    std::string binary;  // the fixed binary layout
+    std::string binary;        // the fixed binary layout
     std::size_t elements = 0;  // fields, an account record counted with its texts
 
     // The same message with every other field (positions 1, 3, 5, ...) at its
@@ -99,13 +99,21 @@ bson::BSONObj written(void (*encode)(const Plain&, bson::BSONObjBuilder&), const
 }
 
 template <class Plain>
-bson::BSONObj handNamed(const Plain& p) { return written(zvbench::encodeNamed, p); }
+bson::BSONObj handNamed(const Plain& p) {
+    return written(zvbench::encodeNamed, p);
+}
 template <class Plain>
-bson::BSONObj handCompact(const Plain& p) { return written(zvbench::encodeCompact, p); }
+bson::BSONObj handCompact(const Plain& p) {
+    return written(zvbench::encodeCompact, p);
+}
 template <class Plain>
-bson::BSONObj directNamed(const Plain& p) { return written(zvbench::encodeDirectNamed, p); }
+bson::BSONObj directNamed(const Plain& p) {
+    return written(zvbench::encodeDirectNamed, p);
+}
 template <class Plain>
-bson::BSONObj directCompact(const Plain& p) { return written(zvbench::encodeDirectCompact, p); }
+bson::BSONObj directCompact(const Plain& p) {
+    return written(zvbench::encodeDirectCompact, p);
+}
 
 // ---- the hand validator's strictness
 
@@ -135,25 +143,25 @@ std::vector<std::string> edgeDocuments() {
     const std::string a("a\0", 2);
     const std::string zero(1, '\0');
     std::vector<std::string> docs = {
-        document("\x02" + a + int32Bytes(1) + zero),             // empty text
-        document("\x02" + a + int32Bytes(0)),                    // text length 0
-        document("\x02" + a + int32Bytes(-1) + zero),            // negative text length
-        document("\x02" + a + int32Bytes(2) + "x" + "y"),        // text without its NUL
-        document("\x02" + a + int32Bytes(9) + "x" + zero),       // text past its document
-        document("\x05" + a + int32Bytes(0) + zero),             // empty binary
-        document("\x05" + a + int32Bytes(-1) + zero),            // negative binary length
-        document("\x0b" + a + "x" + zero + "i" + zero),          // regular expression
-        document("\x0b" + a + "x" + zero + "i"),                 // options without their NUL
+        document("\x02" + a + int32Bytes(1) + zero),        // empty text
+        document("\x02" + a + int32Bytes(0)),               // text length 0
+        document("\x02" + a + int32Bytes(-1) + zero),       // negative text length
+        document("\x02" + a + int32Bytes(2) + "x" + "y"),   // text without its NUL
+        document("\x02" + a + int32Bytes(9) + "x" + zero),  // text past its document
+        document("\x05" + a + int32Bytes(0) + zero),        // empty binary
+        document("\x05" + a + int32Bytes(-1) + zero),       // negative binary length
+        document("\x0b" + a + "x" + zero + "i" + zero),     // regular expression
+        document("\x0b" + a + "x" + zero + "i"),            // options without their NUL
         document("\x0c" + a + int32Bytes(1) + zero + std::string(12, 'o')),  // reference
         document("\x0c" + a + int32Bytes(1) + zero + std::string(11, 'o')),  // short id
         document("\x0f" + a + int32Bytes(14) + int32Bytes(1) + zero + document("")),
         document("\x0f" + a + int32Bytes(15) + int32Bytes(1) + zero + document("") + zero),
         document("\x0f" + a + int32Bytes(13) + int32Bytes(1) + zero + document("")),
         document("\x06" + a + "\x0a" + a + "\x7f" + a + "\xff" + a),  // value-less types
-        document("\x13" + a + std::string(16, '\0')),             // a type the library refuses
-        document("\x08" + a + "\x02"),                            // boolean byte 2
+        document("\x13" + a + std::string(16, '\0')),                 // a type the library refuses
+        document("\x08" + a + "\x02"),                                // boolean byte 2
         document("\x10" + a + int32Bytes(1) + zero + "\x10" + a + int32Bytes(1)),  // early EOO
-        document(std::string("\x10") + "a"),                      // key without its NUL
+        document(std::string("\x10") + "a"),  // key without its NUL
     };
     for (int depth = 99; depth <= 102; ++depth) {
         docs.push_back(nested(depth, '\x03'));
@@ -315,8 +323,7 @@ std::string prepare(Workload<Msg, Plain>& w) {
         {&w.compact, "expected-next compact read differs"}};
     for (const auto& reader : readers) {
         for (int order = 0; order < 2; ++order) {
-            const bson::BSONObj doc =
-                order == 0 ? *reader.first : zvbench::reversed(*reader.first);
+            const bson::BSONObj doc = order == 0 ? *reader.first : zvbench::reversed(*reader.first);
             Plain read;
             if (reader.first == &w.named) {
                 zvbench::decodeExpectedNamed(doc, read);
@@ -563,8 +570,8 @@ void libraryDeliveryKey(benchmark::State& state, const DeliveryWorkload* w) {
     zvbench::LoopProbe probe;
     for (auto _ : state) {
         std::string key = zelvane::HGTQueryDeliveryResp::genKey(
-            m.bizDate, m.bizTime, m.fundAccount, m.stkCode, m.entrustBSName, m.entrustNo,
-            m.bizNo, m.m_accountInfo);
+            m.bizDate, m.bizTime, m.fundAccount, m.stkCode, m.entrustBSName, m.entrustNo, m.bizNo,
+            m.m_accountInfo);
         benchmark::DoNotOptimize(key.data());
     }
     probe.report(state);
@@ -574,9 +581,9 @@ void handDeliveryKey(benchmark::State& state, const DeliveryWorkload* w) {
     const zvbench::DeliveryResp& m = w->plain;
     zvbench::LoopProbe probe;
     for (auto _ : state) {
-        std::string key = zvbench::deliveryKey(m.bizDate, m.bizTime, m.fundAccount, m.stkCode,
-                                               m.entrustBSName, m.entrustNo, m.bizNo,
-                                               m.m_accountInfo);
+        std::string key =
+            zvbench::deliveryKey(m.bizDate, m.bizTime, m.fundAccount, m.stkCode, m.entrustBSName,
+                                 m.entrustNo, m.bizNo, m.m_accountInfo);
         benchmark::DoNotOptimize(key.data());
     }
     probe.report(state);
@@ -739,8 +746,8 @@ void registerMessage(W* w) {
             write([p](bson::BSONObjBuilder& b) { zvbench::encodeCompact(*p, b); }));
         add(nameOf(encodeCompact, m, "libbson"), libbsonEncode<Plain>, p, DocumentForm::Compact);
         add(nameOf(encodeCompact, m, "bytes"), copyBytes, sample.compact);
-        add(nameOf(std::string("encode_binary") + sample.suffix, m, "layout"),
-            binaryEncode<Plain>, p);
+        add(nameOf(std::string("encode_binary") + sample.suffix, m, "layout"), binaryEncode<Plain>,
+            p);
     }
 
     const int id = c->structId;

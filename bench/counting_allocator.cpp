@@ -105,11 +105,17 @@ ZV_REPLACES void operator delete(void* block) noexcept { deleteBlock(block); }
 ZV_REPLACES void operator delete[](void* block) noexcept { deleteBlock(block); }
 ZV_REPLACES void operator delete(void* block, std::size_t) noexcept { deleteBlock(block); }
 ZV_REPLACES void operator delete[](void* block, std::size_t) noexcept { deleteBlock(block); }
-ZV_REPLACES void operator delete(void* block, const std::nothrow_t&) noexcept { deleteBlock(block); }
-ZV_REPLACES void operator delete[](void* block, const std::nothrow_t&) noexcept { deleteBlock(block); }
+ZV_REPLACES void operator delete(void* block, const std::nothrow_t&) noexcept {
+    deleteBlock(block);
+}
+ZV_REPLACES void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    deleteBlock(block);
+}
 ZV_REPLACES void operator delete(void* block, std::align_val_t) noexcept { deleteBlock(block); }
 ZV_REPLACES void operator delete[](void* block, std::align_val_t) noexcept { deleteBlock(block); }
-ZV_REPLACES void operator delete(void* block, std::size_t, std::align_val_t) noexcept { deleteBlock(block); }
+ZV_REPLACES void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
+    deleteBlock(block);
+}
 ZV_REPLACES void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
     deleteBlock(block);
 }
@@ -136,8 +142,7 @@ ZV_REPLACES void* realloc(void* block, std::size_t size) {
     const long long before = static_cast<long long>(malloc_usable_size(block));
     void* moved = __libc_realloc(block, size);
     if (moved != nullptr) {
-        zvbench::t_counts.heldBytes +=
-            static_cast<long long>(malloc_usable_size(moved)) - before;
+        zvbench::t_counts.heldBytes += static_cast<long long>(malloc_usable_size(moved)) - before;
     }
     return moved;
 }

@@ -10,11 +10,11 @@
 namespace zvbench {
 
 struct HeapCounts {
-    long long news = 0;         // blocks taken through operator new
-    long long mallocs = 0;      // blocks taken through malloc, calloc, realloc of null, ...
-    long long reallocs = 0;     // blocks moved or grown by realloc
-    long long heldBytes = 0;    // bytes of the blocks still held (their usable size)
-    long long heldBlocks = 0;   // blocks still held
+    long long news = 0;        // blocks taken through operator new
+    long long mallocs = 0;     // blocks taken through malloc, calloc, realloc of null, ...
+    long long reallocs = 0;    // blocks moved or grown by realloc
+    long long heldBytes = 0;   // bytes of the blocks still held (their usable size)
+    long long heldBlocks = 0;  // blocks still held
 };
 
 HeapCounts heapCounts();

@@ -217,17 +217,33 @@ void decodeExpected(const bson::BSONObj& doc, T& m, bool compact) {
 }  // namespace
 
 void encodeDirectNamed(const LoginReq& m, bson::BSONObjBuilder& b) { encodeDirect<false>(m, b); }
-void encodeDirectNamed(const BusinessResp& m, bson::BSONObjBuilder& b) { encodeDirect<false>(m, b); }
-void encodeDirectNamed(const DeliveryResp& m, bson::BSONObjBuilder& b) { encodeDirect<false>(m, b); }
+void encodeDirectNamed(const BusinessResp& m, bson::BSONObjBuilder& b) {
+    encodeDirect<false>(m, b);
+}
+void encodeDirectNamed(const DeliveryResp& m, bson::BSONObjBuilder& b) {
+    encodeDirect<false>(m, b);
+}
 void encodeDirectCompact(const LoginReq& m, bson::BSONObjBuilder& b) { encodeDirect<true>(m, b); }
-void encodeDirectCompact(const BusinessResp& m, bson::BSONObjBuilder& b) { encodeDirect<true>(m, b); }
-void encodeDirectCompact(const DeliveryResp& m, bson::BSONObjBuilder& b) { encodeDirect<true>(m, b); }
+void encodeDirectCompact(const BusinessResp& m, bson::BSONObjBuilder& b) {
+    encodeDirect<true>(m, b);
+}
+void encodeDirectCompact(const DeliveryResp& m, bson::BSONObjBuilder& b) {
+    encodeDirect<true>(m, b);
+}
 
 void decodeExpectedNamed(const bson::BSONObj& doc, LoginReq& m) { decodeExpected(doc, m, false); }
-void decodeExpectedNamed(const bson::BSONObj& doc, BusinessResp& m) { decodeExpected(doc, m, false); }
-void decodeExpectedNamed(const bson::BSONObj& doc, DeliveryResp& m) { decodeExpected(doc, m, false); }
+void decodeExpectedNamed(const bson::BSONObj& doc, BusinessResp& m) {
+    decodeExpected(doc, m, false);
+}
+void decodeExpectedNamed(const bson::BSONObj& doc, DeliveryResp& m) {
+    decodeExpected(doc, m, false);
+}
 void decodeExpectedCompact(const bson::BSONObj& doc, LoginReq& m) { decodeExpected(doc, m, true); }
-void decodeExpectedCompact(const bson::BSONObj& doc, BusinessResp& m) { decodeExpected(doc, m, true); }
-void decodeExpectedCompact(const bson::BSONObj& doc, DeliveryResp& m) { decodeExpected(doc, m, true); }
+void decodeExpectedCompact(const bson::BSONObj& doc, BusinessResp& m) {
+    decodeExpected(doc, m, true);
+}
+void decodeExpectedCompact(const bson::BSONObj& doc, DeliveryResp& m) {
+    decodeExpected(doc, m, true);
+}
 
 }  // namespace zvbench

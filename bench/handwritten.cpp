@@ -38,10 +38,18 @@ void decodeNamed(const bson::BSONObj& doc, Account& a) {
         const bson::BSONElement e = it.next();
         const char* k = e.fieldName();
         switch (k[0]) {
-            case 'b': if (is(k, "branchNo")) read(e, a.branchNo); break;
-            case 'f': if (is(k, "fundAccount")) read(e, a.fundAccount); break;
-            case 'a': if (is(k, "accountType")) read(e, a.accountType); break;
-            case 'c': if (is(k, "clientId")) read(e, a.clientId); break;
+            case 'b':
+                if (is(k, "branchNo")) read(e, a.branchNo);
+                break;
+            case 'f':
+                if (is(k, "fundAccount")) read(e, a.fundAccount);
+                break;
+            case 'a':
+                if (is(k, "accountType")) read(e, a.accountType);
+                break;
+            case 'c':
+                if (is(k, "clientId")) read(e, a.clientId);
+                break;
             default: break;
         }
     }
@@ -96,10 +104,18 @@ void decodeNamed(const bson::BSONObj& doc, LoginReq& m) {
         const bson::BSONElement e = it.next();
         const char* k = e.fieldName();
         switch (k[0]) {
-            case 'a': if (is(k, "accountType")) read(e, m.accountType); break;
-            case 'b': if (is(k, "branchNo")) read(e, m.branchNo); break;
-            case 'u': if (is(k, "userName")) read(e, m.userName); break;
-            case 'p': if (is(k, "password")) read(e, m.password); break;
+            case 'a':
+                if (is(k, "accountType")) read(e, m.accountType);
+                break;
+            case 'b':
+                if (is(k, "branchNo")) read(e, m.branchNo);
+                break;
+            case 'u':
+                if (is(k, "userName")) read(e, m.userName);
+                break;
+            case 'p':
+                if (is(k, "password")) read(e, m.password);
+                break;
             default: break;
         }
     }
@@ -119,8 +135,8 @@ void decodeCompact(const bson::BSONObj& doc, LoginReq& m) {
 }
 
 bool equal(const LoginReq& a, const LoginReq& b) {
-    return a.accountType == b.accountType && a.branchNo == b.branchNo &&
-           a.userName == b.userName && a.password == b.password;
+    return a.accountType == b.accountType && a.branchNo == b.branchNo && a.userName == b.userName &&
+           a.password == b.password;
 }
 
 // ---- HGTQueryBusinessResp
@@ -211,55 +227,90 @@ void decodeNamed(const bson::BSONObj& doc, BusinessResp& m) {
         const char* k = e.fieldName();
         switch (k[0]) {
             case 'b':
-                if (is(k, "bizDate")) read(e, m.bizDate);
-                else if (is(k, "bizTime")) read(e, m.bizTime);
-                else if (is(k, "bizNo")) read(e, m.bizNo);
-                else if (is(k, "bizPrice")) read(e, m.bizPrice);
-                else if (is(k, "bizAmount")) read(e, m.bizAmount);
-                else if (is(k, "bizBalance")) read(e, m.bizBalance);
-                else if (is(k, "bizStatus")) read(e, m.bizStatus);
+                if (is(k, "bizDate"))
+                    read(e, m.bizDate);
+                else if (is(k, "bizTime"))
+                    read(e, m.bizTime);
+                else if (is(k, "bizNo"))
+                    read(e, m.bizNo);
+                else if (is(k, "bizPrice"))
+                    read(e, m.bizPrice);
+                else if (is(k, "bizAmount"))
+                    read(e, m.bizAmount);
+                else if (is(k, "bizBalance"))
+                    read(e, m.bizBalance);
+                else if (is(k, "bizStatus"))
+                    read(e, m.bizStatus);
                 break;
             case 'c':
                 if (is(k, "cancelFlag")) read(e, m.cancelFlag);
                 break;
             case 'e':
-                if (is(k, "error")) read(e, m.error);
-                else if (is(k, "exchangeType")) read(e, m.exchangeType);
-                else if (is(k, "entrustBS")) read(e, m.entrustBS);
-                else if (is(k, "entrustBSName")) read(e, m.entrustBSName);
-                else if (is(k, "entrustAmount")) read(e, m.entrustAmount);
-                else if (is(k, "entrustNo")) read(e, m.entrustNo);
-                else if (is(k, "entrustPrice")) read(e, m.entrustPrice);
+                if (is(k, "error"))
+                    read(e, m.error);
+                else if (is(k, "exchangeType"))
+                    read(e, m.exchangeType);
+                else if (is(k, "entrustBS"))
+                    read(e, m.entrustBS);
+                else if (is(k, "entrustBSName"))
+                    read(e, m.entrustBSName);
+                else if (is(k, "entrustAmount"))
+                    read(e, m.entrustAmount);
+                else if (is(k, "entrustNo"))
+                    read(e, m.entrustNo);
+                else if (is(k, "entrustPrice"))
+                    read(e, m.entrustPrice);
                 break;
             case 'f':
-                if (is(k, "fee_jsxf")) read(e, m.fee_jsxf);
-                else if (is(k, "fee_sxf")) read(e, m.fee_sxf);
-                else if (is(k, "fee_yhs")) read(e, m.fee_yhs);
-                else if (is(k, "fee_ghf")) read(e, m.fee_ghf);
-                else if (is(k, "fee_qsf")) read(e, m.fee_qsf);
-                else if (is(k, "fee_jygf")) read(e, m.fee_jygf);
-                else if (is(k, "fee_jsf")) read(e, m.fee_jsf);
-                else if (is(k, "fee_zgf")) read(e, m.fee_zgf);
-                else if (is(k, "fee_qtf")) read(e, m.fee_qtf);
-                else if (is(k, "feefront")) read(e, m.feefront);
-                else if (is(k, "fundEffect")) read(e, m.fundEffect);
-                else if (is(k, "fundbal")) read(e, m.fundbal);
+                if (is(k, "fee_jsxf"))
+                    read(e, m.fee_jsxf);
+                else if (is(k, "fee_sxf"))
+                    read(e, m.fee_sxf);
+                else if (is(k, "fee_yhs"))
+                    read(e, m.fee_yhs);
+                else if (is(k, "fee_ghf"))
+                    read(e, m.fee_ghf);
+                else if (is(k, "fee_qsf"))
+                    read(e, m.fee_qsf);
+                else if (is(k, "fee_jygf"))
+                    read(e, m.fee_jygf);
+                else if (is(k, "fee_jsf"))
+                    read(e, m.fee_jsf);
+                else if (is(k, "fee_zgf"))
+                    read(e, m.fee_zgf);
+                else if (is(k, "fee_qtf"))
+                    read(e, m.fee_qtf);
+                else if (is(k, "feefront"))
+                    read(e, m.feefront);
+                else if (is(k, "fundEffect"))
+                    read(e, m.fundEffect);
+                else if (is(k, "fundbal"))
+                    read(e, m.fundbal);
                 break;
             case 'p':
-                if (is(k, "positionStr")) read(e, m.positionStr);
-                else if (is(k, "postBalance")) read(e, m.postBalance);
-                else if (is(k, "postAmount")) read(e, m.postAmount);
+                if (is(k, "positionStr"))
+                    read(e, m.positionStr);
+                else if (is(k, "postBalance"))
+                    read(e, m.postBalance);
+                else if (is(k, "postAmount"))
+                    read(e, m.postAmount);
                 break;
             case 'r':
                 if (is(k, "remark")) read(e, m.remark);
                 break;
             case 's':
-                if (is(k, "success")) read(e, m.success);
-                else if (is(k, "secuid")) read(e, m.secuid);
-                else if (is(k, "stockAccount")) read(e, m.stockAccount);
-                else if (is(k, "stkCode")) read(e, m.stkCode);
-                else if (is(k, "stkName")) read(e, m.stkName);
-                else if (is(k, "settRate")) read(e, m.settRate);
+                if (is(k, "success"))
+                    read(e, m.success);
+                else if (is(k, "secuid"))
+                    read(e, m.secuid);
+                else if (is(k, "stockAccount"))
+                    read(e, m.stockAccount);
+                else if (is(k, "stkCode"))
+                    read(e, m.stkCode);
+                else if (is(k, "stkName"))
+                    read(e, m.stkName);
+                else if (is(k, "settRate"))
+                    read(e, m.settRate);
                 break;
             default: break;
         }
@@ -323,10 +374,9 @@ bool equal(const BusinessResp& a, const BusinessResp& b) {
            a.entrustAmount == b.entrustAmount && a.entrustNo == b.entrustNo &&
            same(a.entrustPrice, b.entrustPrice) && same(a.postBalance, b.postBalance) &&
            a.postAmount == b.postAmount && same(a.fee_jsxf, b.fee_jsxf) &&
-           same(a.fee_sxf, b.fee_sxf) && same(a.fee_yhs, b.fee_yhs) &&
-           same(a.fee_ghf, b.fee_ghf) && same(a.fee_qsf, b.fee_qsf) &&
-           same(a.fee_jygf, b.fee_jygf) && same(a.fee_jsf, b.fee_jsf) &&
-           same(a.fee_zgf, b.fee_zgf) && same(a.fee_qtf, b.fee_qtf) &&
+           same(a.fee_sxf, b.fee_sxf) && same(a.fee_yhs, b.fee_yhs) && same(a.fee_ghf, b.fee_ghf) &&
+           same(a.fee_qsf, b.fee_qsf) && same(a.fee_jygf, b.fee_jygf) &&
+           same(a.fee_jsf, b.fee_jsf) && same(a.fee_zgf, b.fee_zgf) && same(a.fee_qtf, b.fee_qtf) &&
            same(a.feefront, b.feefront) && same(a.fundEffect, b.fundEffect) &&
            same(a.fundbal, b.fundbal) && same(a.settRate, b.settRate) &&
            a.cancelFlag == b.cancelFlag && a.remark == b.remark;
@@ -438,63 +488,105 @@ void decodeNamed(const bson::BSONObj& doc, DeliveryResp& m) {
         const char* k = e.fieldName();
         switch (k[0]) {
             case 'b':
-                if (is(k, "bizDate")) read(e, m.bizDate);
-                else if (is(k, "bizTime")) read(e, m.bizTime);
-                else if (is(k, "bizFlag")) read(e, m.bizFlag);
-                else if (is(k, "bizName")) read(e, m.bizName);
-                else if (is(k, "bizNo")) read(e, m.bizNo);
-                else if (is(k, "bizTimes")) read(e, m.bizTimes);
-                else if (is(k, "bizAmount")) read(e, m.bizAmount);
-                else if (is(k, "bizPrice")) read(e, m.bizPrice);
-                else if (is(k, "bizBalance")) read(e, m.bizBalance);
-                else if (is(k, "bizStatus")) read(e, m.bizStatus);
+                if (is(k, "bizDate"))
+                    read(e, m.bizDate);
+                else if (is(k, "bizTime"))
+                    read(e, m.bizTime);
+                else if (is(k, "bizFlag"))
+                    read(e, m.bizFlag);
+                else if (is(k, "bizName"))
+                    read(e, m.bizName);
+                else if (is(k, "bizNo"))
+                    read(e, m.bizNo);
+                else if (is(k, "bizTimes"))
+                    read(e, m.bizTimes);
+                else if (is(k, "bizAmount"))
+                    read(e, m.bizAmount);
+                else if (is(k, "bizPrice"))
+                    read(e, m.bizPrice);
+                else if (is(k, "bizBalance"))
+                    read(e, m.bizBalance);
+                else if (is(k, "bizStatus"))
+                    read(e, m.bizStatus);
                 break;
             case 'c':
-                if (is(k, "clearDate")) read(e, m.clearDate);
-                else if (is(k, "custName")) read(e, m.custName);
+                if (is(k, "clearDate"))
+                    read(e, m.clearDate);
+                else if (is(k, "custName"))
+                    read(e, m.custName);
                 break;
             case 'e':
-                if (is(k, "error")) read(e, m.error);
-                else if (is(k, "entrustDate")) read(e, m.entrustDate);
-                else if (is(k, "entrustTime")) read(e, m.entrustTime);
-                else if (is(k, "exchangeType")) read(e, m.exchangeType);
-                else if (is(k, "entrustBS")) read(e, m.entrustBS);
-                else if (is(k, "entrustBSName")) read(e, m.entrustBSName);
-                else if (is(k, "entrustNo")) read(e, m.entrustNo);
-                else if (is(k, "entrustAmount")) read(e, m.entrustAmount);
-                else if (is(k, "entrustPrice")) read(e, m.entrustPrice);
+                if (is(k, "error"))
+                    read(e, m.error);
+                else if (is(k, "entrustDate"))
+                    read(e, m.entrustDate);
+                else if (is(k, "entrustTime"))
+                    read(e, m.entrustTime);
+                else if (is(k, "exchangeType"))
+                    read(e, m.exchangeType);
+                else if (is(k, "entrustBS"))
+                    read(e, m.entrustBS);
+                else if (is(k, "entrustBSName"))
+                    read(e, m.entrustBSName);
+                else if (is(k, "entrustNo"))
+                    read(e, m.entrustNo);
+                else if (is(k, "entrustAmount"))
+                    read(e, m.entrustAmount);
+                else if (is(k, "entrustPrice"))
+                    read(e, m.entrustPrice);
                 break;
             case 'f':
-                if (is(k, "fundAccount")) read(e, m.fundAccount);
-                else if (is(k, "fundEffect")) read(e, m.fundEffect);
-                else if (is(k, "fee_yhs")) read(e, m.fee_yhs);
-                else if (is(k, "fee_jsxf")) read(e, m.fee_jsxf);
-                else if (is(k, "fee_sxf")) read(e, m.fee_sxf);
-                else if (is(k, "fee_qsf")) read(e, m.fee_qsf);
-                else if (is(k, "fee_jygf")) read(e, m.fee_jygf);
-                else if (is(k, "feefront")) read(e, m.feefront);
-                else if (is(k, "fee_jsf")) read(e, m.fee_jsf);
-                else if (is(k, "fee_zgf")) read(e, m.fee_zgf);
+                if (is(k, "fundAccount"))
+                    read(e, m.fundAccount);
+                else if (is(k, "fundEffect"))
+                    read(e, m.fundEffect);
+                else if (is(k, "fee_yhs"))
+                    read(e, m.fee_yhs);
+                else if (is(k, "fee_jsxf"))
+                    read(e, m.fee_jsxf);
+                else if (is(k, "fee_sxf"))
+                    read(e, m.fee_sxf);
+                else if (is(k, "fee_qsf"))
+                    read(e, m.fee_qsf);
+                else if (is(k, "fee_jygf"))
+                    read(e, m.fee_jygf);
+                else if (is(k, "feefront"))
+                    read(e, m.feefront);
+                else if (is(k, "fee_jsf"))
+                    read(e, m.fee_jsf);
+                else if (is(k, "fee_zgf"))
+                    read(e, m.fee_zgf);
                 break;
             case 'm':
-                if (is(k, "moneyType")) read(e, m.moneyType);
-                else if (is(k, "m_accountInfo")) readAccount<false>(e, m.m_accountInfo);
+                if (is(k, "moneyType"))
+                    read(e, m.moneyType);
+                else if (is(k, "m_accountInfo"))
+                    readAccount<false>(e, m.m_accountInfo);
                 break;
             case 'o':
                 if (is(k, "orderId")) read(e, m.orderId);
                 break;
             case 'p':
-                if (is(k, "positionStr")) read(e, m.positionStr);
-                else if (is(k, "postBalance")) read(e, m.postBalance);
-                else if (is(k, "postAmount")) read(e, m.postAmount);
+                if (is(k, "positionStr"))
+                    read(e, m.positionStr);
+                else if (is(k, "postBalance"))
+                    read(e, m.postBalance);
+                else if (is(k, "postAmount"))
+                    read(e, m.postAmount);
                 break;
             case 's':
-                if (is(k, "success")) read(e, m.success);
-                else if (is(k, "secuid")) read(e, m.secuid);
-                else if (is(k, "stkCode")) read(e, m.stkCode);
-                else if (is(k, "stkName")) read(e, m.stkName);
-                else if (is(k, "stockAccount")) read(e, m.stockAccount);
-                else if (is(k, "settRate")) read(e, m.settRate);
+                if (is(k, "success"))
+                    read(e, m.success);
+                else if (is(k, "secuid"))
+                    read(e, m.secuid);
+                else if (is(k, "stkCode"))
+                    read(e, m.stkCode);
+                else if (is(k, "stkName"))
+                    read(e, m.stkName);
+                else if (is(k, "stockAccount"))
+                    read(e, m.stockAccount);
+                else if (is(k, "settRate"))
+                    read(e, m.settRate);
                 break;
             default: break;
         }
@@ -555,25 +647,23 @@ void decodeCompact(const bson::BSONObj& doc, DeliveryResp& m) {
 
 bool equal(const DeliveryResp& a, const DeliveryResp& b) {
     return a.success == b.success && a.error == b.error && a.positionStr == b.positionStr &&
-           a.clearDate == b.clearDate && a.bizDate == b.bizDate &&
-           a.entrustDate == b.entrustDate && a.entrustTime == b.entrustTime &&
-           a.bizTime == b.bizTime && a.bizFlag == b.bizFlag && a.bizName == b.bizName &&
-           a.fundAccount == b.fundAccount && a.moneyType == b.moneyType &&
-           a.exchangeType == b.exchangeType && a.secuid == b.secuid &&
-           a.custName == b.custName && a.orderId == b.orderId && a.stkCode == b.stkCode &&
-           a.stkName == b.stkName && a.entrustBS == b.entrustBS &&
-           a.entrustBSName == b.entrustBSName && a.entrustNo == b.entrustNo &&
-           a.entrustAmount == b.entrustAmount && same(a.entrustPrice, b.entrustPrice) &&
-           a.bizNo == b.bizNo && a.bizTimes == b.bizTimes && a.bizAmount == b.bizAmount &&
-           same(a.bizPrice, b.bizPrice) && same(a.bizBalance, b.bizBalance) &&
-           a.bizStatus == b.bizStatus && a.stockAccount == b.stockAccount &&
-           same(a.postBalance, b.postBalance) && a.postAmount == b.postAmount &&
-           same(a.fundEffect, b.fundEffect) && same(a.fee_yhs, b.fee_yhs) &&
-           same(a.fee_jsxf, b.fee_jsxf) && same(a.fee_sxf, b.fee_sxf) &&
-           same(a.fee_qsf, b.fee_qsf) && same(a.fee_jygf, b.fee_jygf) &&
-           same(a.feefront, b.feefront) && same(a.fee_jsf, b.fee_jsf) &&
-           same(a.fee_zgf, b.fee_zgf) && same(a.settRate, b.settRate) &&
-           a.m_accountInfo == b.m_accountInfo;
+           a.clearDate == b.clearDate && a.bizDate == b.bizDate && a.entrustDate == b.entrustDate &&
+           a.entrustTime == b.entrustTime && a.bizTime == b.bizTime && a.bizFlag == b.bizFlag &&
+           a.bizName == b.bizName && a.fundAccount == b.fundAccount && a.moneyType == b.moneyType &&
+           a.exchangeType == b.exchangeType && a.secuid == b.secuid && a.custName == b.custName &&
+           a.orderId == b.orderId && a.stkCode == b.stkCode && a.stkName == b.stkName &&
+           a.entrustBS == b.entrustBS && a.entrustBSName == b.entrustBSName &&
+           a.entrustNo == b.entrustNo && a.entrustAmount == b.entrustAmount &&
+           same(a.entrustPrice, b.entrustPrice) && a.bizNo == b.bizNo && a.bizTimes == b.bizTimes &&
+           a.bizAmount == b.bizAmount && same(a.bizPrice, b.bizPrice) &&
+           same(a.bizBalance, b.bizBalance) && a.bizStatus == b.bizStatus &&
+           a.stockAccount == b.stockAccount && same(a.postBalance, b.postBalance) &&
+           a.postAmount == b.postAmount && same(a.fundEffect, b.fundEffect) &&
+           same(a.fee_yhs, b.fee_yhs) && same(a.fee_jsxf, b.fee_jsxf) &&
+           same(a.fee_sxf, b.fee_sxf) && same(a.fee_qsf, b.fee_qsf) &&
+           same(a.fee_jygf, b.fee_jygf) && same(a.feefront, b.feefront) &&
+           same(a.fee_jsf, b.fee_jsf) && same(a.fee_zgf, b.fee_zgf) &&
+           same(a.settRate, b.settRate) && a.m_accountInfo == b.m_accountInfo;
 }
 
 std::string deliveryKey(int bizDate, int bizTime, const std::string& fundAccount,
@@ -582,8 +672,8 @@ std::string deliveryKey(int bizDate, int bizTime, const std::string& fundAccount
                         const AccountPtr& account) {
     static const char separator[] = "____";
     std::string key;
-    key.reserve(64 + fundAccount.size() + stkCode.size() + entrustBSName.size() +
-                entrustNo.size() + bizNo.size() +
+    key.reserve(64 + fundAccount.size() + stkCode.size() + entrustBSName.size() + entrustNo.size() +
+                bizNo.size() +
                 (account ? account->branchNo.size() + account->fundAccount.size() : 0));
     key += std::to_string(bizDate);
     key += separator;

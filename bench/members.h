@@ -192,36 +192,34 @@ int memberAt(const T& m, const char* key, bool compact) {
 #define ZVB_VISIT(pos, kind, name) v(#name, #pos, m.name);
 #define ZVB_KEY(pos, kind, name) {#name, #pos},
 #define ZVB_CASE(pos, kind, name) \
-    case pos:                     \
-        r(e, m.name);             \
-        break;
+    case pos: r(e, m.name); break;
 
 // The struct, a visit of its members in order with their keys as string
 // literals (the length is part of the type), its key table, and a jump from a
 // position to its member, handed to a reader r(element, member).
-#define ZVB_DESCRIBE(Type, MEMBERS)                                     \
-    struct Type {                                                       \
-        MEMBERS(ZVB_DECLARE)                                            \
-    };                                                                  \
-    template <class V>                                                  \
-    void visitMembers(const Type& m, V& v) {                            \
-        MEMBERS(ZVB_VISIT)                                              \
-    }                                                                   \
-    template <class V>                                                  \
-    void visitMembers(Type& m, V& v) {                                  \
-        MEMBERS(ZVB_VISIT)                                              \
-    }                                                                   \
-    inline const Key* keysOf(const Type*, int& count) {                 \
-        static const Key keys[] = {MEMBERS(ZVB_KEY)};                   \
-        count = static_cast<int>(sizeof keys / sizeof keys[0]);         \
-        return keys;                                                    \
-    }                                                                   \
-    template <class E, class R>                                         \
-    void readAt(Type& m, int position, const E& e, R& r) {              \
-        switch (position) {                                             \
-            MEMBERS(ZVB_CASE)                                           \
-            default: break;                                             \
-        }                                                               \
+#define ZVB_DESCRIBE(Type, MEMBERS)                             \
+    struct Type {                                               \
+        MEMBERS(ZVB_DECLARE)                                    \
+    };                                                          \
+    template <class V>                                          \
+    void visitMembers(const Type& m, V& v) {                    \
+        MEMBERS(ZVB_VISIT)                                      \
+    }                                                           \
+    template <class V>                                          \
+    void visitMembers(Type& m, V& v) {                          \
+        MEMBERS(ZVB_VISIT)                                      \
+    }                                                           \
+    inline const Key* keysOf(const Type*, int& count) {         \
+        static const Key keys[] = {MEMBERS(ZVB_KEY)};           \
+        count = static_cast<int>(sizeof keys / sizeof keys[0]); \
+        return keys;                                            \
+    }                                                           \
+    template <class E, class R>                                 \
+    void readAt(Type& m, int position, const E& e, R& r) {      \
+        switch (position) {                                     \
+            MEMBERS(ZVB_CASE)                                   \
+            default: break;                                     \
+        }                                                       \
     }
 
 ZVB_DESCRIBE(Account, ZVB_ACCOUNT_MEMBERS)

@@ -135,7 +135,7 @@ template <bool Compact>
 struct BsonInOrder {
     bson_iter_t& it;
     BsonReader& reader;
-    bool have;     // `it` stands on an element not read yet
+    bool have;  // `it` stands on an element not read yet
     bool onTrack;
 
     template <std::size_t N, std::size_t P, class T>
@@ -299,21 +299,45 @@ bool decodeBinary(const char* data, std::size_t size, T& m) {
 
 }  // namespace
 
-void libbsonEncode(const LoginReq& m, bool compact, std::string& out) { encodeWithLibbson(m, compact, &out); }
-std::size_t libbsonEncodeAndDrop(const LoginReq& m, bool compact) { return encodeWithLibbson(m, compact, nullptr); }
-void libbsonEncode(const BusinessResp& m, bool compact, std::string& out) { encodeWithLibbson(m, compact, &out); }
-std::size_t libbsonEncodeAndDrop(const BusinessResp& m, bool compact) { return encodeWithLibbson(m, compact, nullptr); }
-void libbsonEncode(const DeliveryResp& m, bool compact, std::string& out) { encodeWithLibbson(m, compact, &out); }
-std::size_t libbsonEncodeAndDrop(const DeliveryResp& m, bool compact) { return encodeWithLibbson(m, compact, nullptr); }
-bool libbsonDecode(const char* data, std::size_t size, bool compact, LoginReq& m) { return decodeWithLibbson(data, size, compact, m); }
-bool libbsonDecode(const char* data, std::size_t size, bool compact, BusinessResp& m) { return decodeWithLibbson(data, size, compact, m); }
-bool libbsonDecode(const char* data, std::size_t size, bool compact, DeliveryResp& m) { return decodeWithLibbson(data, size, compact, m); }
+void libbsonEncode(const LoginReq& m, bool compact, std::string& out) {
+    encodeWithLibbson(m, compact, &out);
+}
+std::size_t libbsonEncodeAndDrop(const LoginReq& m, bool compact) {
+    return encodeWithLibbson(m, compact, nullptr);
+}
+void libbsonEncode(const BusinessResp& m, bool compact, std::string& out) {
+    encodeWithLibbson(m, compact, &out);
+}
+std::size_t libbsonEncodeAndDrop(const BusinessResp& m, bool compact) {
+    return encodeWithLibbson(m, compact, nullptr);
+}
+void libbsonEncode(const DeliveryResp& m, bool compact, std::string& out) {
+    encodeWithLibbson(m, compact, &out);
+}
+std::size_t libbsonEncodeAndDrop(const DeliveryResp& m, bool compact) {
+    return encodeWithLibbson(m, compact, nullptr);
+}
+bool libbsonDecode(const char* data, std::size_t size, bool compact, LoginReq& m) {
+    return decodeWithLibbson(data, size, compact, m);
+}
+bool libbsonDecode(const char* data, std::size_t size, bool compact, BusinessResp& m) {
+    return decodeWithLibbson(data, size, compact, m);
+}
+bool libbsonDecode(const char* data, std::size_t size, bool compact, DeliveryResp& m) {
+    return decodeWithLibbson(data, size, compact, m);
+}
 
 BinaryDocument binaryEncode(const LoginReq& m) { return encodeBinary(m); }
 BinaryDocument binaryEncode(const BusinessResp& m) { return encodeBinary(m); }
 BinaryDocument binaryEncode(const DeliveryResp& m) { return encodeBinary(m); }
-bool binaryDecode(const char* data, std::size_t size, LoginReq& m) { return decodeBinary(data, size, m); }
-bool binaryDecode(const char* data, std::size_t size, BusinessResp& m) { return decodeBinary(data, size, m); }
-bool binaryDecode(const char* data, std::size_t size, DeliveryResp& m) { return decodeBinary(data, size, m); }
+bool binaryDecode(const char* data, std::size_t size, LoginReq& m) {
+    return decodeBinary(data, size, m);
+}
+bool binaryDecode(const char* data, std::size_t size, BusinessResp& m) {
+    return decodeBinary(data, size, m);
+}
+bool binaryDecode(const char* data, std::size_t size, DeliveryResp& m) {
+    return decodeBinary(data, size, m);
+}
 
 }  // namespace zvbench

@@ -130,12 +130,12 @@ private:
 
 }  // namespace
 
-std::string runTimingProcesses(int count, const std::vector<std::string>& args,
-                               Collector& results, std::vector<int>& shifts) {
+std::string runTimingProcesses(int count, const std::vector<std::string>& args, Collector& results,
+                               std::vector<int>& shifts) {
     const WorkDir dir;
     if (dir.path().empty()) return "no directory for the timing processes' results";
-    std::mt19937 random(static_cast<unsigned>(
-        std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::mt19937 random(
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     // Up to a page, in the heap's granules of 16 bytes, each process in a
     // share of the page of its own: the offsets within a page spread.
     const int granules = 256;
@@ -186,11 +186,15 @@ std::string countInstructions(Collector& results, const std::string& filter) {
     if (valgrind.empty()) return "no valgrind on the PATH";
     const WorkDir dir;
     if (dir.path().empty()) return "no directory for callgrind's files";
-    const std::vector<std::string> args = {
-        "--tool=callgrind", "-q", "--collect-atstart=no",
-        "--callgrind-out-file=" + dir.path() + "/callgrind.out", selfPath(), kCountChildFlag,
-        "--benchmark_filter=(" + (filter.empty() ? std::string(".") : filter) + ")|^" +
-            kCountCalibration + "/"};
+    const std::vector<std::string> args = {"--tool=callgrind",
+                                           "-q",
+                                           "--collect-atstart=no",
+                                           "--callgrind-out-file=" + dir.path() + "/callgrind.out",
+                                           selfPath(),
+                                           kCountChildFlag,
+                                           "--benchmark_filter=(" +
+                                               (filter.empty() ? std::string(".") : filter) +
+                                               ")|^" + kCountCalibration + "/"};
     // Every symbol bound before the first loop: a lazy binding would fall in
     // the loop of the benchmark that first calls through it.
     const char* bindNow = std::getenv("LD_BIND_NOW");

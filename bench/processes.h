@@ -12,10 +12,10 @@
 namespace zvbench {
 
 // Flags of the child processes.
-extern const char kHeapChildFlag[];      // zv_bench_heap: count heap blocks, time nothing
-extern const char kCountChildFlag[];     // under callgrind: count instructions, time nothing
-extern const char kTimingChildFlag[];    // =FILE: time, and write the results to FILE
-extern const char kHeapShiftFlag[];      // =BYTES: a block of this size taken first
+extern const char kHeapChildFlag[];    // zv_bench_heap: count heap blocks, time nothing
+extern const char kCountChildFlag[];   // under callgrind: count instructions, time nothing
+extern const char kTimingChildFlag[];  // =FILE: time, and write the results to FILE
+extern const char kHeapShiftFlag[];    // =BYTES: a block of this size taken first
 
 // Iterations of every benchmark where they are fixed: enough that what the
 // first one takes alone (a first block, a cold path) rounds away.
@@ -37,8 +37,8 @@ std::string selfPath();
 // a random size first so that the heap lies elsewhere in each, and files the
 // median of their times (and each one's) in `results`. The sizes taken go
 // into `shifts`. What went wrong, or nothing.
-std::string runTimingProcesses(int count, const std::vector<std::string>& args,
-                               Collector& results, std::vector<int>& shifts);
+std::string runTimingProcesses(int count, const std::vector<std::string>& args, Collector& results,
+                               std::vector<int>& shifts);
 
 // Runs the heap-count child over the benchmarks `filter` selects and files
 // its counters with the results. What went wrong, or nothing.

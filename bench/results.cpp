@@ -36,9 +36,9 @@ void LoopProbe::report(benchmark::State& state) const {
     const HeapCounts now = heapCounts();
     state.counters["new"] = benchmark::Counter(static_cast<double>(now.news - m_news),
                                                benchmark::Counter::kAvgIterations);
-    state.counters["malloc"] = benchmark::Counter(
-        static_cast<double>(now.mallocs + now.reallocs - m_mallocs),
-        benchmark::Counter::kAvgIterations);
+    state.counters["malloc"] =
+        benchmark::Counter(static_cast<double>(now.mallocs + now.reallocs - m_mallocs),
+                           benchmark::Counter::kAvgIterations);
 }
 
 void dumpCount(const std::string& name) {
@@ -64,8 +64,8 @@ void Collector::ReportRuns(const std::vector<Run>& runs) {
         if (!aggregate && m_fromRepetitions.count(name)) continue;
         if (aggregate) m_fromRepetitions[name] = true;
         Result& r = m_results[name];
-        const bool wall = run.run_name.time_type == "manual_time" ||
-                          run.run_name.time_type == "real_time";
+        const bool wall =
+            run.run_name.time_type == "manual_time" || run.run_name.time_type == "real_time";
         const double adjusted = wall ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
         r.ns = adjusted * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
         r.counters.clear();

@@ -55,16 +55,14 @@ void dumpCount(const std::string& name);
 template <class Fn, class... Args>
 benchmark::internal::Benchmark* add(const std::string& name, Fn fn, Args... args) {
     benchmark::internal::Benchmark* b =
-        benchmark::RegisterBenchmark(name.c_str(),
-                                     [name, fn, args...](benchmark::State& state) {
-                                         fn(state, args...);
-                                         dumpCount(name);
-                                     })
-            ->ComputeStatistics("min", [](const std::vector<double>& values) {
-                double best = values.empty() ? 0.0 : values.front();
-                for (double v : values) best = v < best ? v : best;
-                return best;
-            });
+        benchmark::RegisterBenchmark(name.c_str(), [name, fn, args...](benchmark::State& state) {
+            fn(state, args...);
+            dumpCount(name);
+        })->ComputeStatistics("min", [](const std::vector<double>& values) {
+            double best = values.empty() ? 0.0 : values.front();
+            for (double v : values) best = v < best ? v : best;
+            return best;
+        });
     if (runMode().fixedIterations > 0) b->Iterations(runMode().fixedIterations);
     return b;
 }
@@ -136,11 +134,11 @@ struct TypeRow {
 };
 
 struct TableOptions {
-    std::string typesFile;     // the cost of every type, for the plot
-    std::string floorFile;     // every type's library and floor costs
-    std::string messagesFile;  // the three messages' library, hand and libbson costs
-    std::string heapNote;      // why heap blocks are missing, when they are
-    std::string countNote;     // why instructions are missing, when they are
+    std::string typesFile;        // the cost of every type, for the plot
+    std::string floorFile;        // every type's library and floor costs
+    std::string messagesFile;     // the three messages' library, hand and libbson costs
+    std::string heapNote;         // why heap blocks are missing, when they are
+    std::string countNote;        // why instructions are missing, when they are
     std::vector<int> heapShifts;  // the block each timing process took first, when several ran
 };
 

@@ -175,9 +175,8 @@ bool anyResult(const Collector& results, const Op& ops, const std::vector<Messag
 void printCodecs(const Collector& results, const std::vector<Message>& messages, Judge& judge) {
     if (!anyResult(results, kCodecs, messages)) return;
     const char* const format = "%-21s %-21s %6s %8s %8s %8s %8s %8s  %-10s %-11s %8s %7s %8s %8s\n";
-    std::printf(format, "operation", "message", "fields", "library", "hand", "builder",
-                "libbson", "binary", "lib/hand", "lib/libbson", "ns/field", "x bytes", "lib blks",
-                "hand blk");
+    std::printf(format, "operation", "message", "fields", "library", "hand", "builder", "libbson",
+                "binary", "lib/hand", "lib/libbson", "ns/field", "x bytes", "lib blks", "hand blk");
     for (const Codec& op : kCodecs) {
         for (const Message& m : messages) {
             const Result* lib = results.find(nameOf(op.name, m.label, "library"));
@@ -189,9 +188,8 @@ void printCodecs(const Collector& results, const std::vector<Message>& messages,
             if (lib == nullptr && hand == nullptr) continue;
             const double handGoal = m.fields <= kSmallMessage ? op.handGoalSmall : op.handGoalLarge;
             std::printf(format, op.title, m.label.c_str(), std::to_string(m.fields).c_str(),
-                        ns(lib).c_str(), ns(hand).c_str(), ns(builder).c_str(),
-                        ns(libbson).c_str(), ns(layout).c_str(),
-                        judge.atMost(lib, hand, handGoal).c_str(),
+                        ns(lib).c_str(), ns(hand).c_str(), ns(builder).c_str(), ns(libbson).c_str(),
+                        ns(layout).c_str(), judge.atMost(lib, hand, handGoal).c_str(),
                         op.libbsonGoal > 0 ? judge.atMost(lib, libbson, op.libbsonGoal).c_str()
                                            : ratio(lib, libbson).c_str(),
                         lib ? fixed(lib->ns / static_cast<double>(m.fields), 2).c_str() : "-",
@@ -201,10 +199,11 @@ void printCodecs(const Collector& results, const std::vector<Message>& messages,
                         blocks(lib).c_str(), blocks(hand).c_str());
         }
     }
-    std::printf("half: every other field (positions 1, 3, 5, ...) at its default, the rest as in\n"
-                "the full sample. goals: lib/hand <= 1.10 at 4 fields, <= 1.05 at 37 and 43\n"
-                "(encode, all four rows), <= 1.10 at 4 and <= 1.15 at 37 and 43 (decode);\n"
-                "lib/libbson <= 0.25 (encode) and <= 0.67 (decode) of the full sample\n\n");
+    std::printf(
+        "half: every other field (positions 1, 3, 5, ...) at its default, the rest as in\n"
+        "the full sample. goals: lib/hand <= 1.10 at 4 fields, <= 1.05 at 37 and 43\n"
+        "(encode, all four rows), <= 1.10 at 4 and <= 1.15 at 37 and 43 (decode);\n"
+        "lib/libbson <= 0.25 (encode) and <= 0.67 (decode) of the full sample\n\n");
 }
 
 void printFromBytes(const Collector& results, const std::vector<Message>& messages, Judge& judge) {
@@ -216,9 +215,9 @@ void printFromBytes(const Collector& results, const std::vector<Message>& messag
     const char* const format = "%-24s %-21s %6s %8s %8s %8s  %-11s %8s\n";
     std::printf(format, "bytes from a peer", "message", "fields", "library", "hand", "checked",
                 "lib/checked", "lib/hand");
-    const char* const forms[][3] = {{"from_bytes_named", "decode_named", "createFromBytes, named"},
-                                    {"from_bytes_compact", "decode_compact",
-                                     "createFromBytes, compact"}};
+    const char* const forms[][3] = {
+        {"from_bytes_named", "decode_named", "createFromBytes, named"},
+        {"from_bytes_compact", "decode_compact", "createFromBytes, compact"}};
     for (const auto& form : forms) {
         for (const Message& m : messages) {
             const Result* lib = results.find(nameOf(form[0], m.label, "library"));
@@ -231,8 +230,9 @@ void printFromBytes(const Collector& results, const std::vector<Message>& messag
                         ratio(lib, hand).c_str());
         }
     }
-    std::printf("hand: the hand validator, then the expected-next read; checked: the library's\n"
-                "decode of the same document without a check; goal lib/checked <= 1.05\n\n");
+    std::printf(
+        "hand: the hand validator, then the expected-next read; checked: the library's\n"
+        "decode of the same document without a check; goal lib/checked <= 1.05\n\n");
 }
 
 void printPlainOperations(const Collector& results, const std::vector<Message>& messages,
@@ -242,8 +242,8 @@ void printPlainOperations(const Collector& results, const std::vector<Message>& 
         return;
     }
     const char* const format = "%-21s %-21s %6s %8s %8s  %-10s %8s %8s %8s\n";
-    std::printf(format, "operation", "message", "fields", "library", "hand", "lib/hand",
-                "ns/field", "lib blks", "hand blk");
+    std::printf(format, "operation", "message", "fields", "library", "hand", "lib/hand", "ns/field",
+                "lib blks", "hand blk");
     for (const Plain& op : kPlainOperations) {
         for (const Message& m : messages) {
             const Result* lib = results.find(nameOf(op.name, m.label, "library"));
@@ -259,11 +259,12 @@ void printPlainOperations(const Collector& results, const std::vector<Message>& 
     const Result* keyHand = results.find("genKey/HGTQueryDeliveryResp/hand");
     if (keyLib != nullptr) {
         std::printf(format, "genKey", "HGTQueryDeliveryResp", "8", ns(keyLib).c_str(),
-                    ns(keyHand).c_str(), ratio(keyLib, keyHand).c_str(), "",
-                    blocks(keyLib).c_str(), blocks(keyHand).c_str());
+                    ns(keyHand).c_str(), ratio(keyLib, keyHand).c_str(), "", blocks(keyLib).c_str(),
+                    blocks(keyHand).c_str());
     }
-    std::printf("goals lib/hand <= 1.10 (copy constructor, copy(), operator==), <= 1.25\n"
-                "(operator=); genKey: no goal\n");
+    std::printf(
+        "goals lib/hand <= 1.10 (copy constructor, copy(), operator==), <= 1.25\n"
+        "(operator=); genKey: no goal\n");
     std::printf("memcpy of the encoded document, ns (named / compact):\n");
     const char* const halves[][2] = {{"encode_named", "encode_compact"},
                                      {"encode_named_half", "encode_compact_half"}};
@@ -294,12 +295,10 @@ void printThreads(const Collector& results, Judge& judge) {
         const char* title;
         bool judged;  // at the most threads
     };
-    const Kind kinds[] = {{"control", "control", false},
-                          {"codec", "enc+dec", true},
-                          {"copy_own", "copy() own", true},
-                          {"copy_hand_own", "hand own", false},
-                          {"copy_shared", "copy() shared", false},
-                          {"copy_hand_shared", "hand shared", false}};
+    const Kind kinds[] = {
+        {"control", "control", false},           {"codec", "enc+dec", true},
+        {"copy_own", "copy() own", true},        {"copy_hand_own", "hand own", false},
+        {"copy_shared", "copy() shared", false}, {"copy_hand_shared", "hand shared", false}};
     const int n = sizeof kinds / sizeof kinds[0];
     if (results.find("threads/control/1") == nullptr) return;
     const int cpus = allowedCpus();
@@ -323,7 +322,8 @@ void printThreads(const Collector& results, Judge& judge) {
     emit(head);
     emit(under);
     for (int count : kThreadCounts) {
-        const bool most = count == kThreadCounts[sizeof kThreadCounts / sizeof kThreadCounts[0] - 1];
+        const bool most =
+            count == kThreadCounts[sizeof kThreadCounts / sizeof kThreadCounts[0] - 1];
         char first[16];
         std::snprintf(first, sizeof first, "%-7d", count);
         std::string line = first;
@@ -336,13 +336,12 @@ void printThreads(const Collector& results, Judge& judge) {
             if (i == 0 && speedUp > 0) control = speedUp;
             const double share = speedUp / control;
             // A share of more threads than CPUs says nothing of the goal.
-            const std::string verdict = now == nullptr ? "-"
-                                        : i == 0       ? ""
-                                        : most && kinds[i].judged
-                                            ? (count <= cpus
-                                                   ? judge.atLeast(share, kThreadShareGoal)
-                                                   : std::string("not judged"))
-                                            : fixed(share, 2);
+            const std::string verdict =
+                now == nullptr            ? "-"
+                : i == 0                  ? ""
+                : most && kinds[i].judged ? (count <= cpus ? judge.atLeast(share, kThreadShareGoal)
+                                                           : std::string("not judged"))
+                                          : fixed(share, 2);
             line += cell(cellFormat, ns(now), fixed(speedUp, 2), verdict);
         }
         emit(line);
@@ -414,9 +413,10 @@ void printTypes(const Collector& results, const std::vector<TypeRow>& types,
         out << "# struct_id\tname\tfields\tencode_named_ns\tencode_compact_ns\tdecode_named_ns"
                "\tdecode_compact_ns\tnamed_bytes\tcompact_bytes\n";
     }
-    std::printf("all types, ns per field (ns per message in the data file); fields: an account\n"
-                "record counts as itself and its four texts; bytes: the document of each form;\n"
-                "dec blks: heap blocks per decode\n");
+    std::printf(
+        "all types, ns per field (ns per message in the data file); fields: an account\n"
+        "record counts as itself and its four texts; bytes: the document of each form;\n"
+        "dec blks: heap blocks per decode\n");
     const char* const format = "%-9s %-34s %6s %6s %6s %9s %9s %9s %9s %8s\n";
     std::printf(format, "struct id", "type", "fields", "named", "comp", "enc named", "enc comp",
                 "dec named", "dec comp", "dec blks");
@@ -446,17 +446,19 @@ void printTypes(const Collector& results, const std::vector<TypeRow>& types,
                 << t.compactBytes << '\n';
         }
     }
-    std::printf("\nleast-squares lines of ns per message, against fields and against the bytes of\n"
-                "the document (R2: the share of the spread of the times the line explains)\n");
+    std::printf(
+        "\nleast-squares lines of ns per message, against fields and against the bytes of\n"
+        "the document (R2: the share of the spread of the times the line explains)\n");
     int bytesBetter = 0;
     for (int i = 0; i < 4; ++i) {
         const Fit f = fit(byFields[i]);
         const Fit b = fit(byBytes[i]);
         if (b.r2 > f.r2) ++bytesBetter;
-        std::printf("%-15s %6.1f ns + %5.2f ns/field, R2 %.3f | %6.1f ns + %5.3f ns/byte, R2 %.3f"
-                    " | %s\n",
-                    kTypeOperations[i][1], f.fixedCost, f.slope, f.r2, b.fixedCost, b.slope, b.r2,
-                    b.r2 > f.r2 ? "bytes explain more" : "fields explain more");
+        std::printf(
+            "%-15s %6.1f ns + %5.2f ns/field, R2 %.3f | %6.1f ns + %5.3f ns/byte, R2 %.3f"
+            " | %s\n",
+            kTypeOperations[i][1], f.fixedCost, f.slope, f.r2, b.fixedCost, b.slope, b.r2,
+            b.r2 > f.r2 ? "bytes explain more" : "fields explain more");
     }
     std::printf("bytes explain the costs better in %d of 4 operations\n", bytesBetter);
     std::printf("\nagainst fields, an outlier lies above the line by more than its fixed cost\n");
@@ -522,14 +524,16 @@ void printRegistration(const Collector& results, Judge& judge) {
     const Result* reg = results.find("registration/both_links/library");
     if (reg == nullptr) return;
     const double ms = reg->ns / 1e6;
-    std::printf("registration of both links, fresh process: %.2f ms (goal < 5 ms)%s; "
-                "%.0f types, %.0f fields\n",
-                ms, judge.check(ms < 5.0).c_str(), counter(reg, "types"), counter(reg, "fields"));
+    std::printf(
+        "registration of both links, fresh process: %.2f ms (goal < 5 ms)%s; "
+        "%.0f types, %.0f fields\n",
+        ms, judge.check(ms < 5.0).c_str(), counter(reg, "types"), counter(reg, "fields"));
     if (heapCounter(reg, "held_bytes") >= 0) {
-        std::printf("held after registration: %.0f bytes in %.0f heap blocks (%.0f operator new "
-                    "calls during registration)\n",
-                    heapCounter(reg, "held_bytes"), heapCounter(reg, "held_blocks"),
-                    heapCounter(reg, "new"));
+        std::printf(
+            "held after registration: %.0f bytes in %.0f heap blocks (%.0f operator new "
+            "calls during registration)\n",
+            heapCounter(reg, "held_bytes"), heapCounter(reg, "held_blocks"),
+            heapCounter(reg, "new"));
     }
 }
 
@@ -573,8 +577,8 @@ double instructionRatio(const Result* a, const Result* b) {
 
 std::string maybe(double value) { return value < 0 ? "-" : fixed(value, 2); }
 
-const double kFloorGoal = 1.05;       // the three messages, every row; the median over types
-const double kFloorTypeGoal = 1.10;   // every type
+const double kFloorGoal = 1.05;      // the three messages, every row; the median over types
+const double kFloorTypeGoal = 1.10;  // every type
 
 void printFloorMessages(const Collector& results, const std::vector<Message>& messages,
                         Judge& judge) {
@@ -603,11 +607,12 @@ void printFloorMessages(const Collector& results, const std::vector<Message>& me
                         ratio(floor, hand).c_str());
         }
     }
-    std::printf("floor: hand code with only what the framework's contract imposes (see the\n"
-                "README), in both forms and by struct id as the library; goal lib/floor <= 1.05\n"
-                "on every row. processes: the lowest and highest ratio of a single process;\n"
-                "ins: instructions per operation inside the timed loop (callgrind); flr/hand:\n"
-                "the floor against the hand code, which carries nothing of the contract\n\n");
+    std::printf(
+        "floor: hand code with only what the framework's contract imposes (see the\n"
+        "README), in both forms and by struct id as the library; goal lib/floor <= 1.05\n"
+        "on every row. processes: the lowest and highest ratio of a single process;\n"
+        "ins: instructions per operation inside the timed loop (callgrind); flr/hand:\n"
+        "the floor against the hand code, which carries nothing of the contract\n\n");
 }
 
 struct SweepOp {
@@ -659,11 +664,12 @@ void printFloorSweep(const Collector& results, const std::vector<TypeRow>& types
             out << '\n';
         }
     }
-    std::printf("every type against the floor: lib/floor per type, its median over the %zu\n"
-                "types (goal <= 1.05) and the types above 1.10 (goal none); processes: the\n"
-                "median of each single process, lowest and highest; ins: the median of the\n"
-                "instruction ratios\n",
-                types.size());
+    std::printf(
+        "every type against the floor: lib/floor per type, its median over the %zu\n"
+        "types (goal <= 1.05) and the types above 1.10 (goal none); processes: the\n"
+        "median of each single process, lowest and highest; ins: the median of the\n"
+        "instruction ratios\n",
+        types.size());
     const char* const format = "%-21s %-10s %-9s %-5s %-34s %-8s %5s\n";
     std::printf(format, "operation", "median", "processes", "max", "the max's type", "> 1.10",
                 "ins");
@@ -721,8 +727,9 @@ void printFloorSweep(const Collector& results, const std::vector<TypeRow>& types
     for (const auto& op : above) {
         if (op.second.empty()) continue;
         if (!header) {
-            std::printf("the types most above 1.10 (all of them in the data file): lib/floor, "
-                        "ns and\ninstructions of library and floor\n");
+            std::printf(
+                "the types most above 1.10 (all of them in the data file): lib/floor, "
+                "ns and\ninstructions of library and floor\n");
             header = true;
         }
         std::printf("  %s, %zu above:\n", op.first->title, op.second.size());
@@ -789,10 +796,10 @@ void printLibraryText(Judge& judge) {
     // The baseline is of the bench preset's build; a sanitizer's is another.
     const std::string verdict = sanitized ? fixed(ratio, 2) + ", a sanitizer build: not judged,"
                                           : judge.atMostValue(ratio, kTextGoal);
-    std::printf("library text: %ld bytes of .text in %s, %s of the %ld before the floor "
-                "(goal <= 1.05)\n",
-                bytes, base != nullptr ? base + 1 : info.dli_fname, verdict.c_str(),
-                kTextBaseline);
+    std::printf(
+        "library text: %ld bytes of .text in %s, %s of the %ld before the floor "
+        "(goal <= 1.05)\n",
+        bytes, base != nullptr ? base + 1 : info.dli_fname, verdict.c_str(), kTextBaseline);
 }
 
 }  // namespace
@@ -812,10 +819,11 @@ int printTable(const Collector& results, const std::vector<Message>& messages,
         for (int shift : options.heapShifts) {
             shifts += (shifts.empty() ? "" : ", ") + std::to_string(shift);
         }
-        std::printf("times: CPU ns per operation, the median of %d processes, each one's the\n"
-                    "fastest of its repetitions; each process took a heap block first, so that\n"
-                    "its heap lay elsewhere (%s bytes)\n",
-                    results.processes(), shifts.c_str());
+        std::printf(
+            "times: CPU ns per operation, the median of %d processes, each one's the\n"
+            "fastest of its repetitions; each process took a heap block first, so that\n"
+            "its heap lay elsewhere (%s bytes)\n",
+            results.processes(), shifts.c_str());
     } else {
         std::printf("times: CPU ns per operation, the fastest repetition when repeated\n");
     }
@@ -850,9 +858,10 @@ int printTable(const Collector& results, const std::vector<Message>& messages,
     if (judge.judging()) {
         std::printf("\n%d goal(s) missed\n", judge.missed());
     } else {
-        std::printf("\nsmoke run: every benchmark ran once, briefly, after every baseline passed\n"
-                    "its set-up checks (the library's exact bytes, read back); runs this short\n"
-                    "judge no goal\n");
+        std::printf(
+            "\nsmoke run: every benchmark ran once, briefly, after every baseline passed\n"
+            "its set-up checks (the library's exact bytes, read back); runs this short\n"
+            "judge no goal\n");
     }
     return judge.missed();
 }

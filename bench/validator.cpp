@@ -68,13 +68,22 @@ private:
         const char* v = cstring(p + 1, end);
         if (v == nullptr) return nullptr;
         switch (type) {
-            case 1: case 9: case 17: case 18: return need(v, end, 8);
+            case 1:
+            case 9:
+            case 17:
+            case 18: return need(v, end, 8);
             case 16: return need(v, end, 4);
             case 8: return need(v, end, 1);
             case 7: return need(v, end, 12);
-            case 6: case 10: case -1: case 127: return v;
-            case 2: case 13: case 14: return string(v, end);
-            case 3: case 4: return document(v, end, depth + 1);
+            case 6:
+            case 10:
+            case -1:
+            case 127: return v;
+            case 2:
+            case 13:
+            case 14: return string(v, end);
+            case 3:
+            case 4: return document(v, end, depth + 1);
             case 5: {
                 if (end - v < 5) return fail("binary length runs past its document", v);
                 const std::int32_t length = int32At(v);

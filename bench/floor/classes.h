@@ -42,51 +42,52 @@ static_assert(ZVF_UNIT >= 0 && ZVF_UNIT < ::zvfloor::kUnits, "a unit's number is
 #if ZVF_UNIT == 0
 void zvfloor::useMessages() {}
 #endif
-#define ZVF_REGISTER(Cls)                                                               \
-    [[maybe_unused]] static const bool Cls##_registered =                               \
+#define ZVF_REGISTER(Cls)                                 \
+    [[maybe_unused]] static const bool Cls##_registered = \
         ::zvfloor::Registration<Cls, ::zvfloor::unitOf(Cls::structId) == ZVF_UNIT>::run();
 #else
 #define ZVF_REGISTER(Cls)
 #endif
 
 // What every class declares besides its fields.
-#define ZVF_INTERFACE(Cls, StructId)                                                    \
-    static constexpr int structId = StructId;                                           \
-    static constexpr char className[] = #Cls;                                           \
-    static inline ::zvfloor::Descriptor s_desc{};                                       \
-    /* Provided, so that make_shared's value-initialisation runs the member */          \
-    /* initialisers alone, without zeroing the whole object first. */                   \
-    Cls() {}                                                                            \
-    Cls(const Cls&) = default;                                                          \
-    const ::zvfloor::Descriptor& getStructDes() const override { return s_desc; }       \
-    boost::shared_ptr<::zvfloor::Data> copy() const override {                          \
-        return boost::make_shared<Cls>(*this);                                          \
+#define ZVF_INTERFACE(Cls, StructId)                                              \
+    static constexpr int structId = StructId;                                     \
+    static constexpr char className[] = #Cls;                                     \
+    static inline ::zvfloor::Descriptor s_desc{};                                 \
+    /* Provided, so that make_shared's value-initialisation runs the member */    \
+    /* initialisers alone, without zeroing the whole object first. */             \
+    Cls() {}                                                                      \
+    Cls(const Cls&) = default;                                                    \
+    const ::zvfloor::Descriptor& getStructDes() const override { return s_desc; } \
+    boost::shared_ptr<::zvfloor::Data> copy() const override {                    \
+        return boost::make_shared<Cls>(*this);                                    \
     }
 
-#define ZVF_OPEN(Cls, StructId)                                                         \
-    class Cls : public ::zvfloor::Data {                                                \
-    public:                                                                             \
-        typedef Cls RowOwner;                                                           \
-        ZVF_INTERFACE(Cls, StructId)                                                    \
-        /* No field at this number. */                                                  \
-        template <int N>                                                                \
+#define ZVF_OPEN(Cls, StructId)          \
+    class Cls : public ::zvfloor::Data { \
+    public:                              \
+        typedef Cls RowOwner;            \
+        ZVF_INTERFACE(Cls, StructId)     \
+        /* No field at this number. */   \
+        template <int N>                 \
         static void fieldAt(::zvfloor::Slot<N>);
 
-#define ZVF_FIELD(Cls, FieldId, Type, Name, Default)                                    \
-    Type Name = Default;                                                                \
-    struct Name##_row {                                                                 \
-        typedef Type type;                                                              \
-        static constexpr int id = FieldId;                                              \
-        static constexpr int number = FieldId % 100;                                    \
-        static constexpr char name[] = #Name;                                           \
-        static constexpr auto defaultValue = Default;                                   \
-        static Type& of(Cls& m) { return m.Name; }                                      \
-        static const Type& of(const Cls& m) { return m.Name; }                          \
-    };                                                                                  \
+#define ZVF_FIELD(Cls, FieldId, Type, Name, Default)           \
+    Type Name = Default;                                       \
+    struct Name##_row {                                        \
+        typedef Type type;                                     \
+        static constexpr int id = FieldId;                     \
+        static constexpr int number = FieldId % 100;           \
+        static constexpr char name[] = #Name;                  \
+        static constexpr auto defaultValue = Default;          \
+        static Type& of(Cls& m) { return m.Name; }             \
+        static const Type& of(const Cls& m) { return m.Name; } \
+    };                                                         \
     static Name##_row fieldAt(::zvfloor::Slot<FieldId % 100>);
 
 #define ZVF_CLOSE(Cls) \
-    };                 \
+    }                  \
+    ;                  \
     ZVF_REGISTER(Cls)
 
 namespace zvfloor {

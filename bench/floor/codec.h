@@ -49,7 +49,9 @@ struct Key<Compact, Row> {
     static_assert(at >= 0 && at < 1000, "a position has at most three digits");
     static constexpr std::size_t length = at < 10 ? 1 : at < 100 ? 2 : 3;
     static constexpr char text[4] = {
-        static_cast<char>('0' + (length == 3 ? at / 100 : length == 2 ? at / 10 : at)),
+        static_cast<char>('0' + (length == 3   ? at / 100
+                                 : length == 2 ? at / 10
+                                               : at)),
         length == 1 ? '\0' : static_cast<char>('0' + (length == 3 ? at / 10 % 10 : at % 10)),
         length == 3 ? static_cast<char>('0' + at % 10) : '\0', '\0'};
 };
@@ -70,10 +72,10 @@ constexpr W wordOf(const char* text, std::size_t at) {
     return w;
 }
 template <std::size_t N>
-using WordFor = std::conditional_t<
-    N >= 8, std::uint64_t,
-    std::conditional_t<N >= 4, std::uint32_t,
-                       std::conditional_t<N >= 2, std::uint16_t, std::uint8_t>>>;
+using WordFor =
+    std::conditional_t<N >= 8, std::uint64_t,
+                       std::conditional_t<N >= 4, std::uint32_t,
+                                          std::conditional_t<N >= 2, std::uint16_t, std::uint8_t>>>;
 template <class K, std::size_t At = 0>
 __attribute__((always_inline)) inline std::uint64_t keyDifference(const char* p) {
     constexpr std::size_t n = K::length + 1;
