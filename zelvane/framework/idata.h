@@ -94,6 +94,10 @@ private:
     // the first malformed element, having changed only the fields before it:
     // for a new message only.
     void fillCheckingBytes(DocumentForm form, const char* data, const char* end);
+    void readEachElement(const StructDes& desc, const char* p, const char* end);
+    void readEachElement(bson::BSONObjIterator& it);
+    void readEachElementChecking(const StructDes& desc, const char* data, const char* p,
+                                 const char* end);
     void readElement(const StructDes& desc, const bson::BSONElement& element, std::size_t& cursor);
 
     std::string m_baseText;

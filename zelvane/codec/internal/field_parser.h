@@ -50,10 +50,12 @@
 
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include <boost/shared_ptr.hpp>
 
 #include "zelvane/codec/internal/codecs.h"
+#include "zelvane/codec/internal/export.h"
 #include "zelvane/codec/internal/forms.h"
 #include "zelvane/codec/internal/member_codec.h"
 #include "zelvane/framework/bson.h"
@@ -61,6 +63,20 @@
 #include "zelvane/framework/idata.h"
 
 namespace zelvane {
+
+// A parser owned from the start by a shared pointer. Every parser is its
+// vtable pointer alone and is destroyed trivially (FieldParser checks it), so
+// one deleter frees them all and every parser shares one control-block type,
+// made once, out of line. Where the count cannot be made, the parser is freed
+// and std::bad_alloc raised.
+ZV_CODEC_API boost::shared_ptr<IFieldParse> ownedParser(IFieldParse* parser);
+
+// Two members of type T compared: the fallback's comparison, out of line once
+// per type.
+template <class T>
+__attribute__((noinline)) bool equalMembers(const T& a, const T& b) {
+    return MemberCodec<T>::equal(a, b);
+}
 
 // The parser of member Member (of type T) of message class Msg, field number
 // Number (from 1). Row holds the row's constants: the field's name and its
@@ -73,12 +89,11 @@ public:
     static T Msg::*member() { return Member; }
     static const char* name() { return Row::name; }
 
-    // A new parser, owned from the start by a shared pointer whose deleter
-    // deletes it as what it is. The deleter is a plain function, so every
-    // parser shares one control-block type instead of instantiating its own.
     static boost::shared_ptr<IFieldParse> make() {
-        IFieldParse* parser = new FieldParser();
-        return boost::shared_ptr<IFieldParse>(parser, &destroy);
+        static_assert(sizeof(FieldParser) == sizeof(void*) &&
+                          std::is_trivially_destructible<FieldParser>::value,
+                      "a parser is its vtable pointer alone, freed as such");
+        return ownedParser(new FieldParser());
     }
 
     void fromBson(IData* msg, const bson::BSONElement& element) const override {
@@ -93,7 +108,7 @@ public:
         Codec::template append<CompactForm>(builder, key<CompactForm>(), field(msg));
     }
     bool isEqual(const IData* a, const IData* b) const override {
-        return equalField(*static_cast<const Msg*>(a), *static_cast<const Msg*>(b));
+        return equalMembers(field(a), field(b));
     }
     void assign(IData* dst, const IData* src) const override {
         assignField(*static_cast<Msg*>(dst), *static_cast<const Msg*>(src));
@@ -158,8 +173,6 @@ private:
     // class derived from it that carries the same fields).
     static T& field(IData* msg) { return static_cast<Msg*>(msg)->*Member; }
     static const T& field(const IData* msg) { return static_cast<const Msg*>(msg)->*Member; }
-
-    static void destroy(IFieldParse* parser) { delete static_cast<FieldParser*>(parser); }
 };
 
 }  // namespace zelvane

@@ -212,16 +212,11 @@ inline Reader readerOf(const MessageOps& ops, DocumentForm form) {
 
 }  // namespace
 
-// One pass over the elements, in document order. Documents written by the
-// library come in field order: the class's own reader of the form takes them
-// as far as they do, and whatever follows goes element by element. Inline in
-// the iterator form, where a call costs as much as a short message's fields.
-__attribute__((always_inline)) inline void IData::fillFromValid(DocumentForm form, const char* p,
-                                                                const char* end) {
-    const StructDes& desc = getStructDes();
-    if (const MessageOps* ops = desc.messageOps(); ops != nullptr && p < end) {
-        p = readerOf(*ops, form)(*this, p, end);
-    }
+// The elements from p to end, one by one, from a document already checked.
+// Out of line, so that the path of the class's own reader keeps to a few
+// registers.
+__attribute__((noinline)) void IData::readEachElement(const StructDes& desc, const char* p,
+                                                      const char* end) {
     std::size_t cursor = 0;
     while (p < end) {
         const bson::BSONElement element(p);
@@ -230,33 +225,57 @@ __attribute__((always_inline)) inline void IData::fillFromValid(DocumentForm for
     }
 }
 
+// One pass over the elements, in document order. Documents written by the
+// library come in field order: the class's own reader of the form takes them
+// as far as they do, and whatever follows goes element by element. Inline in
+// the iterator form, where a call costs as much as a short message's fields.
+__attribute__((always_inline)) inline void IData::fillFromValid(DocumentForm form, const char* p,
+                                                                const char* end) {
+    const StructDes& desc = getStructDes();
+    if (const MessageOps* ops = desc.messageOps(); ops != nullptr) {
+        p = readerOf(*ops, form)(*this, p, end);
+        if (p >= end) return;
+    }
+    readEachElement(desc, p, end);
+}
+
+// An iterator of another make: its elements one by one.
+__attribute__((noinline)) void IData::readEachElement(bson::BSONObjIterator& it) {
+    const StructDes& desc = getStructDes();
+    std::size_t cursor = 0;
+    while (it.more()) readElement(desc, it.next(), cursor);
+}
+
 void IData::fillFrom(bson::BSONObjIterator& it, DocumentForm form) {
     if (!it.more()) return;
     const char* p;
     const char* end;
-    if (!iteratorBounds(it, p, end)) {
-        const StructDes& desc = getStructDes();
-        std::size_t cursor = 0;
-        while (it.more()) readElement(desc, it.next(), cursor);
-        return;
-    }
-    fillFromValid(form, p, end);
+    if (!iteratorBounds(it, p, end)) return readEachElement(it);
     // Done with the document, as the element-by-element walk leaves it.
     it = bson::BSONObjIterator(end - 4, end + 1);
+    fillFromValid(form, p, end);
 }
 
-void IData::fillCheckingBytes(DocumentForm form, const char* data, const char* end) {
-    const StructDes& desc = getStructDes();
-    const char* p = data + 4;
-    if (const MessageOps* ops = desc.messageOps(); ops != nullptr && p < end) {
-        p = readerOf(*ops, form)(*this, p, end);
-    }
+// The elements from p to end one by one, each checked before it is read.
+__attribute__((noinline)) void IData::readEachElementChecking(const StructDes& desc,
+                                                              const char* data, const char* p,
+                                                              const char* end) {
     std::size_t cursor = 0;
     while (p < end) {
         const char* next = checkElement(data, p, end);
         readElement(desc, bson::BSONElement(p), cursor);
         p = next;
     }
+}
+
+void IData::fillCheckingBytes(DocumentForm form, const char* data, const char* end) {
+    const StructDes& desc = getStructDes();
+    const char* p = data + 4;
+    if (const MessageOps* ops = desc.messageOps(); ops != nullptr) {
+        p = readerOf(*ops, form)(*this, p, end);
+        if (p >= end) return;
+    }
+    readEachElementChecking(desc, data, p, end);
 }
 
 }  // namespace zelvane

@@ -35,8 +35,11 @@ struct MemberCodec<std::string> : PlainCodec<MemberCodec<std::string>> {
         p[4 + size] = '\0';
         return p + 4 + size + 1;
     }
+    // Inline in every class's reader: a call per text costs as much as its
+    // checks.
     template <class Form>
-    static const char* readOwn(const char* v, const char* end, std::string& target) {
+    __attribute__((always_inline)) static const char* readOwn(const char* v, const char* end,
+                                                              std::string& target) {
         if (end - v < 5) return nullptr;
         const int size = mongo::ConstDataView(v).readLE<int>();  // with the terminating NUL
         if (size < 1 || size > end - v - 4 || v[4 + size - 1] != '\0') return nullptr;
