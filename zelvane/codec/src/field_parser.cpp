@@ -7,9 +7,7 @@ namespace zelvane {
 namespace {
 
 // Frees a parser of any class: each is a vtable pointer, trivially destroyed.
-void freeParser(IFieldParse* parser) {
-    ::operator delete(static_cast<void*>(parser), sizeof(void*));
-}
+void freeParser(IFieldParse* parser) { ::operator delete(static_cast<void*>(parser)); }
 
 }  // namespace
 
