@@ -39,7 +39,7 @@ std::string documentJson(const bson::BSONObj& doc);
 // The version of the library loaded, then every registered type with its
 // parent id, its key form (null for a type no dictionary lists) and every
 // argument of each of its field descriptors with the member's default as the
-// named form writes it, as one JSON object {"libraryVersion": "1.0.0",
+// named form writes it, as one JSON object {"libraryVersion": "1.1.0",
 // "types": [...]}.
 void writeVocabularyJson(std::ostream& os);
 

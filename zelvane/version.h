@@ -9,7 +9,7 @@
 #include "zelvane/messages/export.h"
 
 #define ZV_VERSION_MAJOR 1
-#define ZV_VERSION_MINOR 0
+#define ZV_VERSION_MINOR 1
 #define ZV_VERSION_PATCH 0
 
 #define ZV_VERSION_TEXT_OF(a, b, c) #a "." #b "." #c
