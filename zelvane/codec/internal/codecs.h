@@ -2,9 +2,7 @@
 // Every member type's codec (member_codec.h says what a codec has).
 
 #include "zelvane/codec/internal/codecs/bool_codec.h"
-#include "zelvane/codec/internal/codecs/double_codec.h"
 #include "zelvane/codec/internal/codecs/embedded_codec.h"
-#include "zelvane/codec/internal/codecs/int_codec.h"
-#include "zelvane/codec/internal/codecs/long_long_codec.h"
+#include "zelvane/codec/internal/codecs/number_codecs.h"
 #include "zelvane/codec/internal/codecs/query_mode_codec.h"
 #include "zelvane/codec/internal/codecs/text_codec.h"

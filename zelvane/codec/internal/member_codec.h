@@ -1,7 +1,8 @@
 #pragma once
 // The codec of a member type: everything the library does with a member of
 // that type, in one place. A new member type is one more codec, in a file of
-// its own under codecs/, listed in codecs.h. Each MemberCodec<T> has:
+// its own under codecs/ (the three number types share one), listed in
+// codecs.h. Each MemberCodec<T> has:
 //
 //   code, typeName         the field descriptor's type code and type-name text
 //   nestedStructId         the struct id of what the member holds, when it

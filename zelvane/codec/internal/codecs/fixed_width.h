@@ -39,7 +39,7 @@ struct FixedWidthCodec : PlainCodec<MemberCodec<V>> {
     }
 };
 
-// A number: an element of any number type is converted to V, an EOO element
+// A number (number_codecs.h): an element of any number type is converted to V, an EOO element
 // changes nothing, any other type sets zero. A double converts to an integer
 // type truncated toward zero, NaN and values whose truncation lies outside
 // the type's range giving its smallest value; an int64 converts to int32 as
@@ -66,6 +66,27 @@ struct NumberCodec : FixedWidthCodec<V, ElementType> {
             return static_cast<V>(
                 static_cast<std::make_unsigned_t<V>>(static_cast<unsigned long long>(value)));
         }
+    }
+
+    // Doubles within 1e-8 of each other are equal (an infinity equals
+    // itself; a NaN equals nothing); other numbers are compared exactly.
+    static bool equal(V a, V b) {
+        if constexpr (std::is_floating_point<V>::value) {
+            return a == b || std::fabs(a - b) < 1e-8;
+        } else {
+            return a == b;
+        }
+    }
+    // Where no other value lies within the tolerance of the default (the
+    // largest double does not move by 1e-8), exact comparison says the same,
+    // as cheaply as a hand-written test.
+    template <class Row>
+    static bool atDefault(V v) {
+        constexpr V d = Row::defaultValue;
+        if constexpr (std::is_floating_point<V>::value) {
+            if constexpr (d + 1e-8 != d || d - 1e-8 != d) return equal(v, d);
+        }
+        return v == d;
     }
 
     __attribute__((noinline)) static void fromElement(const bson::BSONElement& e, V& target) {

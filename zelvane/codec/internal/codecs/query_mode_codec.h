@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "zelvane/codec/internal/codecs/int_codec.h"
+#include "zelvane/codec/internal/codecs/number_codecs.h"
 #include "zelvane/codec/internal/member_codec.h"
 #include "zelvane/common/query_biz_mod.h"
 #include "zelvane/framework/ext_data_type.h"

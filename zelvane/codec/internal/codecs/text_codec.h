@@ -26,8 +26,9 @@ struct MemberCodec<std::string> : PlainCodec<MemberCodec<std::string>> {
     // The size is held apart from the text: the copy may write anywhere, for
     // all the compiler knows, and the next element's place must not wait for
     // the size to be read again.
+    // Inline in every writer, as in a hand-written one.
     template <class Form>
-    static char* put(char* p, const std::string& v) {
+    __attribute__((always_inline)) static char* put(char* p, const std::string& v) {
         const std::size_t size = v.size();
         // Only a text that fits the document is written, far below int's limit.
         mongo::DataView(p).writeLE(static_cast<int>(size + 1));
