@@ -11,6 +11,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "zelvane/framework/bson_fwd.h"
+#include "zelvane/framework/document_form.h"
 #include "zelvane/framework/export.h"
 #include "zelvane/framework/field_des.h"
 
@@ -30,10 +31,11 @@ struct MessageOps {
     void (*assign)(IData& to, const IData& from);
     bool (*equal)(const IData& a, const IData& b);
     // Every field in the named or the compact form, straight into the
-    // builder's buffer. False, with nothing written, when the document would
-    // grow past what the reader accepts: the field loop then says where.
-    bool (*appendNamed)(const IData& from, bson::BSONObjBuilder& builder);
-    bool (*appendCompact)(const IData& from, bson::BSONObjBuilder& builder);
+    // builder's buffer; where that cannot be (the document would grow past
+    // what the reader accepts, or a member writes itself), through the field
+    // loop, appendEachField, which says where a document does not fit.
+    void (*appendNamed)(const IData& from, bson::BSONObjBuilder& builder);
+    void (*appendCompact)(const IData& from, bson::BSONObjBuilder& builder);
     // Reads the elements from p on while they come in field order under the
     // keys of the named or the compact form, each of its member's own type
     // and well formed before end (the document's terminating byte), and
@@ -42,6 +44,13 @@ struct MessageOps {
     const char* (*fillNamed)(IData& to, const char* p, const char* end);
     const char* (*fillCompact)(IData& to, const char* p, const char* end);
 };
+
+// The field loop of IData's writers: one parser call per field of the
+// message's descriptor, in the form. A field that does not fit, or a document
+// the host's parsers wrote past what the reader accepts, raises
+// bson::assertion, and the builder goes back to what it held before the call.
+ZV_FRAMEWORK_API void appendEachField(const IData& msg, bson::BSONObjBuilder& builder,
+                                      DocumentForm form);
 
 // Descriptor of one message type.
 //
@@ -82,6 +91,7 @@ public:
 
 private:
     friend class IData;
+    friend void appendEachField(const IData&, bson::BSONObjBuilder&, DocumentForm);
     // The parser of fieldList()[i] at position i: the field loops of IData
     // walk this instead of the descriptors.
     const IFieldParse* const* parsers() const { return m_parsers; }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "zelvane/framework/bson.h"
+#include "zelvane/framework/document_form.h"
 #include "zelvane/framework/idata.h"
 
 namespace zelvane {
@@ -34,6 +35,7 @@ struct NamedForm {
         static constexpr const char* text = Name;
         static constexpr std::size_t length = std::char_traits<char>::length(Name);
     };
+    static constexpr DocumentForm document = DocumentForm::Named;
     // Every field is written.
     static constexpr bool skipsDefaults = false;
     // A document of this form holds every field, so a read in field order
@@ -53,6 +55,7 @@ struct NamedForm {
 struct CompactForm {
     template <int Number, const char* Name>
     struct Key : CompactKey<Number - 1> {};
+    static constexpr DocumentForm document = DocumentForm::Compact;
     static constexpr bool skipsDefaults = true;
     static constexpr bool fieldsMayBeMissing = true;
     // An embedded message whose fields are all at their defaults is an empty

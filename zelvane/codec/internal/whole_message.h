@@ -45,17 +45,20 @@ struct WholeMessage {
 
     // Sizes first, then one check against the reader's limit and one grow.
     // Comparing each field with its default again while writing costs less
-    // than keeping the answers. False, with nothing written, when a member
-    // writes itself (an embedded message of a host's class) or the document
-    // would not fit: the field loop then writes, and says where.
+    // than keeping the answers. Where a member writes itself (an embedded
+    // message of a host's class) or the document would not fit, the field
+    // loop writes instead, and says where.
     template <class Form>
-    static bool append(const IData& from, bson::BSONObjBuilder& builder) {
+    static void append(const IData& from, bson::BSONObjBuilder& builder) {
         const Msg& m = static_cast<const Msg&>(from);
-        if (!(Parsers::inPlace(m) && ...)) return false;
-        const std::size_t size = bytes<Form>(m);
-        if (!roomFor(builder, size)) return false;
-        write<Form>(builder.bb().grow(static_cast<int>(size)), m);
-        return true;
+        if ((Parsers::inPlace(m) && ...)) {
+            const std::size_t size = bytes<Form>(m);
+            if (roomFor(builder, size)) {
+                write<Form>(builder.bb().grow(static_cast<int>(size)), m);
+                return;
+            }
+        }
+        appendEachField(from, builder, Form::document);
     }
 
     template <class Form>

@@ -94,15 +94,11 @@ namespace {
     throw mongo::MsgAssertionException(10334, text.str());
 }
 
-// A writer of the fields: the descriptor's whole-message writer where it has
-// one and the document has room, otherwise one parser call per field. A field
-// that does not fit raises bson::assertion, and the builder goes back to what
-// it held before the call.
-// The field loop is out of line, so that the whole-message call it stands
-// behind costs no more than a call.
-// A host's parser may write through the builder without asking for room, so
-// the document's size is checked once after the loop: past what the reader
-// accepts, the builder goes back and the write raises.
+// The field loop is out of line, so that the whole-message writer it stands
+// behind costs no more than a call. A host's parser may write through the
+// builder without asking for room, so the document's size is checked once
+// after the loop: past what the reader accepts, the builder goes back and the
+// write raises.
 template <class Field>
 __attribute__((noinline)) void writeEachField(const StructDes& desc,
                                               const IFieldParse* const* parsers,
@@ -115,31 +111,36 @@ __attribute__((noinline)) void writeEachField(const StructDes& desc,
     });
 }
 
-template <class Field>
-inline void writeFields(const IData& msg, const StructDes& desc, const IFieldParse* const* parsers,
-                        bool (*const MessageOps::*whole)(const IData&, bson::BSONObjBuilder&),
-                        bson::BSONObjBuilder& builder, Field field) {
-    const MessageOps* ops = desc.messageOps();
-    if (ops != nullptr && (ops->*whole)(msg, builder)) return;
-    writeEachField(desc, parsers, builder, field);
-}
-
 }  // namespace
 
+void appendEachField(const IData& msg, bson::BSONObjBuilder& builder, DocumentForm form) {
+    const StructDes& desc = msg.getStructDes();
+    if (form == DocumentForm::Named) {
+        writeEachField(
+            desc, desc.parsers(), builder,
+            [&msg](const IFieldParse& parser, bson::BSONObjBuilder& b) { parser.toBson(b, &msg); });
+    } else {
+        const bool force = false;
+        writeEachField(desc, desc.parsers(), builder,
+                       [&msg, &force](const IFieldParse& parser, bson::BSONObjBuilder& b) {
+                           parser.toBsonIfChanged(b, &msg, force);
+                       });
+    }
+}
+
+// The descriptor's whole-message writer where it has one, which falls back on
+// the field loop itself: both ways end in a call that is the writer's last.
 void IData::appendElements(bson::BSONObjBuilder& builder) const {
-    const StructDes& desc = getStructDes();
-    writeFields(
-        *this, desc, desc.parsers(), &MessageOps::appendNamed, builder,
-        [this](const IFieldParse& parser, bson::BSONObjBuilder& b) { parser.toBson(b, this); });
+    if (const MessageOps* ops = getStructDes().messageOps())
+        return ops->appendNamed(*this, builder);
+    appendEachField(*this, builder, DocumentForm::Named);
 }
 
 void IData::appendElements_v2(bson::BSONObjBuilder& builder) const {
-    const bool force = false;
-    const StructDes& desc = getStructDes();
-    writeFields(*this, desc, desc.parsers(), &MessageOps::appendCompact, builder,
-                [this, &force](const IFieldParse& parser, bson::BSONObjBuilder& b) {
-                    parser.toBsonIfChanged(b, this, force);
-                });
+    if (const MessageOps* ops = getStructDes().messageOps()) {
+        return ops->appendCompact(*this, builder);
+    }
+    appendEachField(*this, builder, DocumentForm::Compact);
 }
 
 void IData::bsonValueFromObj(const bson::BSONObj& obj) {
