@@ -35,8 +35,17 @@ constexpr Counts countsOf(int link) {
 // What registers when the library is loaded: the account record alone.
 inline constexpr Counts kLoaded = dictionary::countsOf(dictionary::kLoadedGroup);
 static_assert(kLoaded.classes == 1, "the account record is the one structure outside the links");
-inline constexpr int kAccountRecordStructId =
-    dictionary::rows[dictionary::classNamed("CAccountInfo")].id;
+// Its struct id: the one class outside the links.
+constexpr int loadedStructId() {
+    for (int i = 0; i < dictionary::rowCount; ++i) {
+        if (dictionary::isClass(dictionary::rows[i]) &&
+            dictionary::groupAt(i) == dictionary::kLoadedGroup) {
+            return dictionary::rows[i].id;
+        }
+    }
+    return -1;
+}
+inline constexpr int kAccountRecordStructId = loadedStructId();
 
 constexpr Counts linksTogether() {
     Counts all;

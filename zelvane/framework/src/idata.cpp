@@ -131,8 +131,9 @@ void appendEachField(const IData& msg, bson::BSONObjBuilder& builder, DocumentFo
 // The descriptor's whole-message writer where it has one, which falls back on
 // the field loop itself: both ways end in a call that is the writer's last.
 void IData::appendElements(bson::BSONObjBuilder& builder) const {
-    if (const MessageOps* ops = getStructDes().messageOps())
+    if (const MessageOps* ops = getStructDes().messageOps()) {
         return ops->appendNamed(*this, builder);
+    }
     appendEachField(*this, builder, DocumentForm::Named);
 }
 
