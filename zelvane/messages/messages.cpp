@@ -1,6 +1,6 @@
 // Malformed rows of any dictionary fail here, once, where the library is
-// built. The
-// classes' members are defined in one unit per link (define_link.cpp.in).
+// built. The classes' members are defined in one unit per link
+// (define_link.cpp.in).
 
 #include "zelvane/messages/messages.h"
 

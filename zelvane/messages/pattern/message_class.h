@@ -39,17 +39,11 @@ inline const MessageOps* exactOps(const Cls& a, const Cls& b) {
     return nullptr;
 }
 
-// A new copy of a message, in one block with its count. A small message's
-// members are copied inline, where a call per text costs as much as the rest;
-// a large one's as the copy constructor copies them, which keeps the code of
-// every class's copy() small.
+// A new copy of a message, in one block with its count, its members copied
+// inline, where a call per text costs as much as the rest.
 template <class Cls>
-__attribute__((flatten)) inline boost::shared_ptr<IData> copyInline(const Cls& m) {
+__attribute__((flatten)) inline boost::shared_ptr<IData> copyOf(const Cls& m) {
     return boost::make_shared<Cls>(m);
-}
-template <class Cls>
-inline boost::shared_ptr<IData> copyOf(const Cls& m) {
-    return copyInline(m);
 }
 
 }  // namespace detail

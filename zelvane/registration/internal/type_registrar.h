@@ -45,10 +45,9 @@ private:
 };
 
 // Builds and registers the descriptor of class T (a message, or the account
-// record): one field
-// descriptor per dictionary row, each with a parser object of its own, then
-// the type descriptor, which goes into T::s_desc and, with a new creator, to
-// the type manager.
+// record): one field descriptor per dictionary row, each with a parser object
+// of its own, then the type descriptor, which goes into T::s_desc and, with a
+// new creator, to the type manager.
 template <class T>
 class TypeRegistrar : private TypeRegistrarBase {
 public:
