@@ -36,6 +36,23 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 
 namespace {
 
+bool g_pipeSignalIgnoredAtStart = false;
+
+}  // namespace
+
+void ignorePipeSignal() { g_pipeSignalIgnoredAtStart = std::signal(SIGPIPE, SIG_IGN) == SIG_IGN; }
+
+void writeStream(int fd, const std::string& name, const char* data, std::size_t size) {
+    if (writeAll(fd, data, size)) return;
+    if (errno == EPIPE && !g_pipeSignalIgnoredAtStart) {
+        std::signal(SIGPIPE, SIG_DFL);
+        raise(SIGPIPE);
+    }
+    throw std::runtime_error(systemError("cannot write", name));
+}
+
+namespace {
+
 std::string directoryOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -217,12 +234,7 @@ void syncDirectory(const std::string& directory, const std::string& out) {
 // old one stays as it was.
 void writeFile(const std::string& out, const char* data, std::size_t size) {
     const WriteTarget target = writeTarget(out);
-    if (target.descriptor >= 0) {
-        if (!writeAll(target.descriptor, data, size)) {
-            throw std::runtime_error(systemError("cannot write", out));
-        }
-        return;
-    }
+    if (target.descriptor >= 0) return writeStream(target.descriptor, out, data, size);
     if (!target.replace) {
         writeInPlace(out, data, size);
         return;

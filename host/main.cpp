@@ -31,7 +31,6 @@ namespace {
 
 using namespace zelvane;
 using host::systemError;
-using host::writeAll;
 
 // Larger input is refused before it is read: no document can be this big.
 const std::size_t kMaxInputFile = 4 * kMaxDocumentSize;
@@ -105,9 +104,6 @@ std::string displayName(const std::string& file, const char* stream = "standard 
     return file == kStandardStream ? stream : file;
 }
 
-// Whether SIGPIPE was ignored by whoever started the host.
-bool g_pipeSignalIgnored = false;
-
 std::string readFile(const std::string& file) {
     const std::string path = displayName(file);
     const bool standardInput = file == kStandardStream;
@@ -141,19 +137,9 @@ std::string readFile(const std::string& file) {
 }
 
 // Standard output through write(2), so that a failure is seen with its cause
-// (a full disk) and reported rather than lost in a buffer. A reader that has
-// read enough and closed the pipe (head) ends the host quietly, by SIGPIPE,
-// as it ends any filter; unless SIGPIPE was ignored when the host started,
-// which asks for the error instead.
+// (a full disk) and reported rather than lost in a buffer.
 void writeOut(const std::string& text) {
-    if (writeAll(STDOUT_FILENO, text.data(), text.size())) return;
-    const int failure = errno;
-    if (failure == EPIPE && !g_pipeSignalIgnored) {
-        std::signal(SIGPIPE, SIG_DFL);
-        raise(SIGPIPE);
-    }
-    throw std::runtime_error(std::string("cannot write standard output: ") +
-                             std::strerror(failure));
+    host::writeStream(STDOUT_FILENO, "standard output", text.data(), text.size());
 }
 
 // Registration and the Lua entry points, as a host does once at start-up.
@@ -362,10 +348,10 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A closed pipe (but standard output's: see writeOut), or a file past the
-    // size limit, is a write error to report (and, for a file, to clean up
-    // after), not a silent death.
-    g_pipeSignalIgnored = std::signal(SIGPIPE, SIG_IGN) == SIG_IGN;
+    // A closed pipe (but a standard stream's: see writeStream), or a file past
+    // the size limit, is a write error to report (and, for a file, to clean
+    // up after), not a silent death.
+    host::ignorePipeSignal();
     std::signal(SIGXFSZ, SIG_IGN);
     try {
         return run(std::vector<std::string>(argv + 1, argv + argc));

@@ -1049,6 +1049,8 @@ TEST_F(HostBinary, SignalledWriteLeavesNothingBehind) {
         if (c.ignored) {
             EXPECT_EQ(0, r.status) << r.err;
             EXPECT_TRUE(slurp(out) == reference.out) << "OUT is not the dump";
+            // The new file replaced the old one: nothing beside it.
+            EXPECT_EQ(std::vector<std::string>{"vocabulary.json"}, entriesOf(path("out")));
             continue;
         }
         EXPECT_EQ(128 + c.signal, r.status) << r.err;
@@ -1281,13 +1283,20 @@ TEST_F(HostBinary, VersionIsOneLineNamingTheLibraryLoaded) {
 // ignored when the host started.
 TEST_F(HostBinary, UnwritableStandardOutputEndsEveryCommand) {
     spit(path("login.json"), kLoginJson);
-    const std::vector<std::vector<std::string> > commands = {
-        {},
-        {"--help"},
-        {"--version"},
-        {"--dump-json"},
-        {"decode", "11301", path("login.json"), "--json"},
-        {"decode", "11301", path("login.json"), "--json", "--write", path("named.bson")},
+    // Each command and the name its error gives the stream: standard output
+    // itself, or the path that leads to it.
+    const struct {
+        std::vector<std::string> args;
+        std::string stream;
+    } commands[] = {
+        {{}, "standard output"},
+        {{"--help"}, "standard output"},
+        {{"--version"}, "standard output"},
+        {{"--dump-json"}, "standard output"},
+        {{"--dump-json", "/dev/stdout"}, "/dev/stdout"},
+        {{"decode", "11301", path("login.json"), "--json"}, "standard output"},
+        {{"decode", "11301", path("login.json"), "--json", "--write", path("named.bson")},
+         "standard output"},
     };
     const struct {
         const char* what;
@@ -1302,14 +1311,14 @@ TEST_F(HostBinary, UnwritableStandardOutputEndsEveryCommand) {
         Child child;
         child.sink = sink.sink;
         if (sink.pipeSignalIgnored) child.ignoredSignals = {SIGPIPE};
-        for (const std::vector<std::string>& args : commands) {
+        for (const auto& c : commands) {
             std::string command;
-            for (const std::string& a : args) command += " " + a;
+            for (const std::string& a : c.args) command += " " + a;
             SCOPED_TRACE(sink.what + command);
-            const HostRun r = run(args, child);
+            const HostRun r = run(c.args, child);
             EXPECT_EQ(sink.status, r.status) << r.err;
             EXPECT_EQ(sink.error == 0 ? std::string()
-                                      : "zelvane-host: error: cannot write standard output: " +
+                                      : "zelvane-host: error: cannot write " + c.stream + ": " +
                                             std::string(std::strerror(sink.error)) + "\n",
                       r.err);
         }
