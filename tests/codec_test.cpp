@@ -4,12 +4,12 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <stdexcept>
 #include <string>
 #include <variant>
 
+#include "contract.h"
 #include "test_support.h"
 
 using namespace zelvane;
@@ -265,14 +265,8 @@ TEST(FieldWriting, NamedAndCompactElements) {
 // The default of a field as the contract gives it (data/vocabulary.tsv: the
 // member's value in a default-constructed message).
 double contractDefault(int fieldId) {
-    std::ifstream in(ZV_TEST_DATA "/vocabulary.tsv");
-    const std::string id = "\t" + std::to_string(fieldId) + "\t";
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#' || line.find(id) == std::string::npos) continue;
-        // The default is the last column but one.
-        const std::size_t end = line.rfind('\t');
-        const std::size_t start = line.rfind('\t', end - 1) + 1;
-        return std::stod(line.substr(start, end - start));
+    for (const zvtest::ContractRow& row : zvtest::contract()) {
+        if (row.fieldId == fieldId) return std::stod(row.defaultText);
     }
     throw std::runtime_error("no field " + std::to_string(fieldId) + " in the contract");
 }

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <typeinfo>
 
+#include "contract.h"
 #include "test_support.h"
 #include "vocabulary_counts.h"
 #include "zelvane/messages/pattern/internal/parsers.h"
@@ -19,50 +20,8 @@ namespace vocabulary = zvtest::vocabulary;
 
 namespace {
 
-struct ContractRow {
-    int structId, parentId;
-    std::string name;
-    int fieldId;
-    std::string fieldName;
-    int typeCode;
-    std::string typeName, descriptionHex;
-    double version;
-    int firstInt, secondInt;
-    std::string validList, boolMap;
-    std::string defaultText, keyForm;
-};
-
-std::vector<std::string> splitTabs(const std::string& line) {
-    std::vector<std::string> parts;
-    std::string::size_type start = 0;
-    for (;;) {
-        const std::string::size_type tab = line.find('\t', start);
-        parts.push_back(
-            line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-        if (tab == std::string::npos) return parts;
-        start = tab + 1;
-    }
-}
-
-std::vector<ContractRow> contract() {
-    std::ifstream in(ZV_TEST_DATA "/vocabulary.tsv");
-    std::vector<ContractRow> rows;
-    std::string line;
-    bool header = true;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        if (header) {
-            header = false;
-            continue;
-        }
-        const std::vector<std::string> p = splitTabs(line);
-        if (p.size() != 15) throw std::runtime_error("bad contract line: " + line);
-        rows.push_back(ContractRow{std::stoi(p[0]), std::stoi(p[1]), p[2], std::stoi(p[3]), p[4],
-                                   std::stoi(p[5]), p[6], p[7], std::stod(p[8]), std::stoi(p[9]),
-                                   std::stoi(p[10]), p[11], p[12], p[13], p[14]});
-    }
-    return rows;
-}
+using zvtest::contract;
+using zvtest::ContractRow;
 
 std::string boolMapText(const FieldDes::BoolMap& map) {
     std::string text;

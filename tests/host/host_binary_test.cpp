@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include "contract.h"
 #include "host/gbk_text.h"
 #include "host/json_reader.h"
 #include "host/samples.h"
@@ -329,14 +330,6 @@ TEST_F(HostBinary, JsonDumpHoldsEveryArgumentOfEveryFieldDescriptor) {
     EXPECT_EQ(r.out, slurp(path("vocabulary.json")));
 }
 
-std::vector<std::string> splitTabs(const std::string& line) {
-    std::vector<std::string> cells;
-    std::istringstream in(line);
-    for (std::string cell; std::getline(in, cell, '\t');) cells.push_back(cell);
-    if (!line.empty() && line.back() == '\t') cells.push_back("");
-    return cells;
-}
-
 // A value as libbson's JSON parser reads it (a second parser, apart from the
 // host's own reader), copied out of libbson's document: its BSON type, its
 // value, and for a document or an array its members in order.
@@ -484,43 +477,29 @@ TEST_F(HostBinary, JsonDumpReadByLibbsonMatchesTheVocabularyTable) {
     ASSERT_TRUE(typeById.count(504));
     EXPECT_EQ(BSON_TYPE_NULL, (*typeById[504])["keyForm"].type);
 
-    std::ifstream table(ZV_TEST_DATA "/vocabulary.tsv");
-    ASSERT_TRUE(table) << ZV_TEST_DATA "/vocabulary.tsv";
-    std::map<std::string, std::size_t> column;
     std::size_t rows = 0;
-    for (std::string line; std::getline(table, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        const std::vector<std::string> cells = splitTabs(line);
-        if (column.empty()) {
-            for (std::size_t i = 0; i < cells.size(); ++i) column[cells[i]] = i;
-            ASSERT_TRUE(column.count("default") && column.count("keyForm")) << line;
-            continue;
-        }
+    for (const zvtest::ContractRow& row : zvtest::contract()) {
         ++rows;
-        ASSERT_EQ(column.size(), cells.size()) << line;
-        const auto cell = [&](const char* name) -> const std::string& {
-            return cells[column.at(name)];
-        };
-        const std::int64_t structId = std::stoi(cell("structId"));
-        const std::int64_t fieldId = std::stoi(cell("fieldId"));
-        SCOPED_TRACE(line);
+        const std::int64_t structId = row.structId;
+        const std::int64_t fieldId = row.fieldId;
+        SCOPED_TRACE(row.name + "." + row.fieldName);
         ASSERT_TRUE(typeById.count(structId) && fieldByIds.count({structId, fieldId}));
         const Value& type = *typeById[structId];
-        EXPECT_EQ(std::stoi(cell("parentId")), type["parentId"].int32());
-        EXPECT_EQ(cell("name"), type["name"].utf8());
-        EXPECT_EQ(cell("keyForm"), type["keyForm"].utf8());
+        EXPECT_EQ(row.parentId, type["parentId"].int32());
+        EXPECT_EQ(row.name, type["name"].utf8());
+        EXPECT_EQ(row.keyForm, type["keyForm"].utf8());
 
         const Value& field = *fieldByIds[{structId, fieldId}];
-        EXPECT_EQ(cell("fieldName"), field["name"].utf8());
-        EXPECT_EQ(std::stoi(cell("typeCode")), field["type"].int32());
-        EXPECT_EQ(cell("typeName"), field["typeName"].utf8());
-        EXPECT_EQ(cell("descriptionGbkHex"), field["descriptionGbkHex"].utf8());
-        EXPECT_EQ(utf8OfGbkHex(cell("descriptionGbkHex")), field["description"].utf8());
+        EXPECT_EQ(row.fieldName, field["name"].utf8());
+        EXPECT_EQ(row.typeCode, field["type"].int32());
+        EXPECT_EQ(row.typeName, field["typeName"].utf8());
+        EXPECT_EQ(row.descriptionHex, field["descriptionGbkHex"].utf8());
+        EXPECT_EQ(utf8OfGbkHex(row.descriptionHex), field["description"].utf8());
         ASSERT_EQ(BSON_TYPE_DOUBLE, field["version"].type);
-        EXPECT_EQ(std::stod(cell("version")), field["version"].number);
-        EXPECT_EQ(std::stoi(cell("firstInt")), field["firstInt"].int32());
-        EXPECT_EQ(std::stoi(cell("secondInt")), field["secondInt"].int32());
-        EXPECT_EQ(cell("validList"), field["validList"].utf8());
+        EXPECT_EQ(row.version, field["version"].number);
+        EXPECT_EQ(row.firstInt, field["firstInt"].int32());
+        EXPECT_EQ(row.secondInt, field["secondInt"].int32());
+        EXPECT_EQ(row.validList, field["validList"].utf8());
         std::string boolMap;
         for (const auto& e : field["boolMap"].members) {
             if (!boolMap.empty()) boolMap += ',';
@@ -529,11 +508,11 @@ TEST_F(HostBinary, JsonDumpReadByLibbsonMatchesTheVocabularyTable) {
                         : e.second.boolean              ? "true"
                                                         : "false");
         }
-        EXPECT_EQ(cell("boolMap"), boolMap);
+        EXPECT_EQ(row.boolMap, boolMap);
 
-        const std::string& text = cell("default");
+        const std::string& text = row.defaultText;
         const Value& dumped = field["default"];
-        if (cell("typeName") == "double") {
+        if (row.typeName == "double") {
             // The table's shortest text may have no point ("0"): it is the
             // member's type that makes it a double.
             double expected = 0;
