@@ -114,12 +114,7 @@ processes=${ZV_BENCH_PROCESSES:-5}
 
 # valgrind counts the instructions of the timed loops; its header is compiled
 # in, so it comes before the build.
-scripts/deps.sh
-if ! command -v valgrind >/dev/null 2>&1; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends valgrind
-fi
+scripts/deps.sh valgrind
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j6
 

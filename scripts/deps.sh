@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the scripts need,
-# where they are missing: as root, or through sudo. A user with neither is
-# told the command to have root run.
+# and those named as its arguments (what one script needs alone), where they
+# are missing: as root, or through sudo. A user with neither is told the
+# command to have root run.
+#
+#   scripts/deps.sh [PACKAGE...]
 set -euo pipefail
 
 # make is the plain configure's generator, ninja the presets'; gnuplot draws
@@ -12,6 +15,7 @@ packages=(
   libmongoclient-dev libboost-dev liblua5.1-0-dev
   libgtest-dev googletest libbenchmark-dev libbson-dev
   gnuplot-nox clang-format
+  "$@"
 )
 
 missing=()

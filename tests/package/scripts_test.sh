@@ -2,8 +2,8 @@
 # The scripts, each run from a copy of scripts/ in a tree of its own, with
 # stand-ins on PATH for the package tools, the build and the fuzz targets
 # (each logs its call), so that nothing is installed, built or fuzzed: what
-# deps.sh installs and how it gets root, the usage errors of test.sh and
-# fuzz.sh, and fuzz.sh's summary.
+# deps.sh installs and how it gets root, the usage errors of test.sh,
+# fuzz.sh and bench.sh, and fuzz.sh's summary.
 #
 #   tests/package/scripts_test.sh SOURCE_DIR WORK_DIR
 set -uo pipefail
@@ -62,30 +62,39 @@ run() {  # sudo script args...
 # the tests and a consumer without CMake, gnuplot for the benchmarks' plot,
 # clang-format for the check of the tree's format.
 needed="make ninja-build cmake g++ clang pkg-config gnuplot-nox clang-format"
-#  uid   sudo  missing  rc  installs through
+# A script's own package (valgrind, for bench.sh) is an argument: installed
+# with the others, and named in the command for root.
+#  uid   sudo  missing  rc  installs through  arguments
 cases=(
-  "0     no    none     0   -"
-  "0     no    all      0   apt-get"
-  "1000  yes   all      0   sudo"
-  "1000  no    all      1   -"
-  "1000  no    none     0   -"
+  "0     no    none     0   -                 "
+  "0     no    all      0   apt-get           "
+  "0     no    all      0   apt-get           valgrind"
+  "1000  yes   all      0   sudo              "
+  "1000  yes   all      0   sudo              valgrind"
+  "1000  no    all      1   -                 "
+  "1000  no    all      1   -                 valgrind"
+  "1000  no    none     0   -                 valgrind"
 )
 for row in "${cases[@]}"; do
-  read -r uid sudo missing want_rc through <<<"$row"
-  what="deps.sh as uid $uid, sudo $sudo, $missing missing"
-  ZV_FAKE_UID=$uid ZV_FAKE_MISSING=$missing run "$sudo" deps.sh
+  read -r uid sudo missing want_rc through args <<<"$row"
+  what="deps.sh $args as uid $uid, sudo $sudo, $missing missing"
+  # shellcheck disable=SC2086
+  ZV_FAKE_UID=$uid ZV_FAKE_MISSING=$missing run "$sudo" deps.sh $args
   [ "$rc" -eq "$want_rc" ] || fail "$what: exit $rc, not $want_rc: $err"
-  install=$(grep '^apt-get install' <<<"$called" || true)
+  install=$(grep 'apt-get install' <<<"$called" || true)
   case $through in
     -)
       [ -z "$install" ] || fail "$what: apt-get was called: $install" ;;
     apt-get)
       grep -q '^sudo' <<<"$called" && fail "$what: root went through sudo"
-      for p in $needed; do
+      for p in $needed $args; do
         grep -qw -- "$p" <<<"$install" || fail "$what: $p is not installed: $install"
       done ;;
     sudo)
-      grep -q '^sudo apt-get install' <<<"$called" || fail "$what: no install through sudo: $called" ;;
+      grep -q '^sudo apt-get install' <<<"$called" || fail "$what: no install through sudo: $called"
+      for p in $args; do
+        grep -qw -- "$p" <<<"$install" || fail "$what: $p is not installed: $install"
+      done ;;
   esac
   if [ "$want_rc" -ne 0 ]; then
     # One line, saying what to run as root instead.
@@ -93,6 +102,9 @@ for row in "${cases[@]}"; do
     if ! grep -q 'root' <<<"$err" || ! grep -q 'apt-get install .*make' <<<"$err"; then
       fail "$what: says no command to run as root: $err"
     fi
+    for p in $args; do
+      grep -qw -- "$p" <<<"$err" || fail "$what: the command for root lacks $p: $err"
+    done
   fi
 done
 
@@ -109,6 +121,11 @@ cases=(
   "fuzz.sh  at.least.1                  0"
   "fuzz.sh  at.least.1                  000"
   "fuzz.sh  unknown.option.--smok       --smok"
+  "bench.sh one.mode.at.a.time          --smoke --readme"
+  "bench.sh wants.a.benchmark.regex     --profile"
+  "bench.sh no.such.benchmark.flag      --benchmark_foo=1"
+  "bench.sh wants.a.value               --benchmark_filter"
+  "bench.sh unknown.argument            x"
 )
 for row in "${cases[@]}"; do
   read -r script pattern args <<<"$row"
