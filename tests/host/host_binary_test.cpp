@@ -105,6 +105,12 @@ protected:
     void TearDown() override { std::filesystem::remove_all(m_dir); }
 
     std::string path(const std::string& name) const { return m_dir + "/" + name; }
+    // The folder `name` of this test's own, empty: made anew.
+    std::string emptyFolder(const std::string& name) const {
+        std::filesystem::remove_all(path(name));
+        std::filesystem::create_directory(path(name));
+        return path(name);
+    }
 
     HostRun run(const std::vector<std::string>& args, Stdout sink) const {
         Child child;
@@ -754,10 +760,26 @@ std::vector<std::string> entriesOf(const std::string& directory) {
     return names;
 }
 
-mode_t modeOf(const std::string& file) {
-    struct stat info;
-    return stat(file.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+struct Ownership {
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+    bool operator==(const Ownership& o) const {
+        return uid == o.uid && gid == o.gid && mode == o.mode;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Ownership& o) {
+    return os << o.uid << ':' << o.gid << " mode " << std::oct << o.mode << std::dec;
 }
+
+Ownership ownershipOf(const std::string& file) {
+    struct stat info;
+    if (stat(file.c_str(), &info) != 0) return Ownership{0, 0, 0};
+    return Ownership{info.st_uid, info.st_gid, info.st_mode & 07777};
+}
+
+mode_t modeOf(const std::string& file) { return ownershipOf(file).mode; }
 
 bool isSymlink(const std::string& file) {
     struct stat info;
@@ -796,8 +818,7 @@ TEST_F(HostBinary, FailedWriteLeavesTheOldFileAsItWas) {
                 for (const std::string& a : args) command += " " + a;
                 SCOPED_TRACE(std::string(o.what) + (ignoreSignal ? ", SIGXFSZ ignored:" : ":") +
                              command);
-                std::filesystem::remove_all(path("out"));
-                std::filesystem::create_directory(path("out"));
+                emptyFolder("out");
                 spit(kept, old);
                 ASSERT_EQ(0, chmod(kept.c_str(), 0640));
                 ASSERT_EQ(0, symlink("kept.bson", link.c_str()));
@@ -845,8 +866,7 @@ TEST_F(HostBinary, WrittenFileKeepsItsModeAndItsLinks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(path("out"));
-        std::filesystem::create_directory(path("out"));
+        emptyFolder("out");
         if (c.existingMode != 0) {
             spit(out, "old");
             ASSERT_EQ(0, chmod(out.c_str(), c.existingMode));
@@ -866,25 +886,6 @@ TEST_F(HostBinary, WrittenFileKeepsItsModeAndItsLinks) {
                           : std::vector<std::string>{"vocabulary.json"};
         EXPECT_EQ(entries, entriesOf(path("out")));
     }
-}
-
-struct Ownership {
-    uid_t uid;
-    gid_t gid;
-    mode_t mode;
-    bool operator==(const Ownership& o) const {
-        return uid == o.uid && gid == o.gid && mode == o.mode;
-    }
-};
-
-std::ostream& operator<<(std::ostream& os, const Ownership& o) {
-    return os << o.uid << ':' << o.gid << " mode " << std::oct << o.mode << std::dec;
-}
-
-Ownership ownershipOf(const std::string& file) {
-    struct stat info;
-    if (stat(file.c_str(), &info) != 0) return Ownership{0, 0, 0};
-    return Ownership{info.st_uid, info.st_gid, info.st_mode & 07777};
 }
 
 // The user a test runs the host as: nobody, or its usual ids where no
@@ -915,8 +916,7 @@ TEST_F(HostBinary, RootKeepsTheOwnerOfTheFileItReplaces) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(path("out"));
-        std::filesystem::create_directory(path("out"));
+        emptyFolder("out");
         spit(out, "old");
         ASSERT_EQ(0, chown(out.c_str(), c.before.uid, c.before.gid));
         ASSERT_EQ(0, chmod(out.c_str(), c.before.mode));
@@ -962,8 +962,7 @@ TEST_F(HostBinary, AnotherUserReplacesOnlyAFileItMayWrite) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(path("out"));
-        std::filesystem::create_directory(path("out"));
+        emptyFolder("out");
         ASSERT_EQ(0, chown(path("out").c_str(), user.uid, user.gid));
         spit(out, "old");
         ASSERT_EQ(0, chown(out.c_str(), c.before.uid, c.before.gid));
@@ -1004,8 +1003,7 @@ TEST_F(HostBinary, SignalledWriteLeavesNothingBehind) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(path("out"));
-        std::filesystem::create_directory(path("out"));
+        emptyFolder("out");
         if (c.existed) spit(out, "old");
         Child child;
         child.preload = ZV_SYNC_PROBE_LIBRARY;
@@ -1061,8 +1059,7 @@ TEST_F(HostBinary, ReplacedFileIsOnDiskWithItsDirectory) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         for (const char* d : {"out", "other"}) {
-            std::filesystem::remove_all(path(d));
-            std::filesystem::create_directory(path(d));
+            emptyFolder(d);
         }
         std::filesystem::remove(log);
         if (c.existed) spit(out, "old");
