@@ -163,6 +163,19 @@ bool isNumber(const std::string& a) {
     return a.size() > digits && a.find_first_not_of("0123456789", digits) == std::string::npos;
 }
 
+// A long option, its value split off where one follows it after '='
+// (--write=OUT), as GNU tools take it.
+struct Option {
+    std::string name;
+    bool valueGiven = false;
+    std::string value;
+};
+Option splitOption(const std::string& a) {
+    const std::size_t equals = a.compare(0, 2, "--") == 0 ? a.find('=') : std::string::npos;
+    if (equals == std::string::npos) return Option{a, false, std::string()};
+    return Option{a.substr(0, equals), true, a.substr(equals + 1)};
+}
+
 DecodeRequest parseDecode(const std::vector<std::string>& args) {
     DecodeRequest request;
     std::vector<std::string> positional;
@@ -170,10 +183,9 @@ DecodeRequest parseDecode(const std::vector<std::string>& args) {
     bool formGiven = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        // An option's value may follow it after '=' (--write=OUT).
-        const std::size_t equals = a.compare(0, 2, "--") == 0 ? a.find('=') : std::string::npos;
-        const std::string name = a.substr(0, equals);
-        const bool valueGiven = equals != std::string::npos;
+        const Option option = splitOption(a);
+        const std::string& name = option.name;
+        const bool valueGiven = option.valueGiven;
         if (!options || isNumber(a)) {
             positional.push_back(a);
         } else if (a == "--") {
@@ -183,7 +195,7 @@ DecodeRequest parseDecode(const std::vector<std::string>& args) {
             request.json = true;
         } else if (name == "--write" || name == "--form") {
             if (!valueGiven && i + 1 >= args.size()) throw UsageError(a + " needs a value");
-            const std::string v = valueGiven ? a.substr(equals + 1) : args[++i];
+            const std::string v = valueGiven ? option.value : args[++i];
             if (name == "--write") {
                 if (v.empty()) throw UsageError("--write needs a file name, not an empty one");
                 request.out = v;
@@ -272,18 +284,11 @@ int decode(const DecodeRequest& request) {
     return 0;
 }
 
-const char kDumpJson[] = "--dump-json";
-
-bool isDumpJson(const std::string& command) {
-    const std::size_t n = sizeof kDumpJson - 1;
-    return command.compare(0, n, kDumpJson) == 0 && (command.size() == n || command[n] == '=');
-}
-
 // The file --dump-json writes to, or empty for standard output.
 std::string parseDumpJson(const std::vector<std::string>& args) {
     std::vector<std::string> files;
-    const std::size_t equals = args[0].find('=');
-    if (equals != std::string::npos) files.push_back(args[0].substr(equals + 1));
+    const Option option = splitOption(args[0]);
+    if (option.valueGiven) files.push_back(option.value);
     std::size_t first = 1;
     if (args.size() > 1 && args[1] == "--") ++first;
     files.insert(files.end(), args.begin() + static_cast<std::ptrdiff_t>(first), args.end());
@@ -331,7 +336,7 @@ int run(const std::vector<std::string>& args) {
     const bool isDecode = !args.empty() && args[0] == "decode";
     if (isDecode) {
         request = parseDecode(args);
-    } else if (!args.empty() && isDumpJson(args[0])) {
+    } else if (!args.empty() && splitOption(args[0]).name == "--dump-json") {
         dumpFile = parseDumpJson(args);
     } else if (!args.empty()) {
         throw UsageError("unknown command " + args[0]);
