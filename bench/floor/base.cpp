@@ -15,8 +15,6 @@ namespace {
 const Creator* g_table[kTableSize];
 std::atomic<unsigned long> g_outOfOrder{0};
 
-bool isCompactKey(const char* key) { return key[0] >= '0' && key[0] <= '9'; }
-
 // A field's position under a compact key (decimal, no leading zero), or -1.
 long compactPosition(const char* key, std::size_t count) {
     if (key[0] == '0') return key[1] == '\0' && count > 0 ? 0 : -1;

@@ -56,8 +56,6 @@ struct Key<Compact, Row> {
         length == 3 ? static_cast<char>('0' + at % 10) : '\0', '\0'};
 };
 
-inline bool isCompactKey(const char* key) { return key[0] >= '0' && key[0] <= '9'; }
-
 // A key's bytes with its NUL, compared as words of the widest size that fits,
 // the last one overlapping the one before: what a compiler makes of a memcmp
 // of a constant, whatever its heuristics decide in a function of forty

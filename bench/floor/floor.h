@@ -34,6 +34,9 @@ namespace zvfloor {
 
 class Data;
 
+// A compact key is a position in decimal; no field name starts with a digit.
+inline bool isCompactKey(const char* key) { return key[0] >= '0' && key[0] <= '9'; }
+
 // Where a class writes and reads its fields, in one call each.
 typedef void (*AppendFn)(const Data& from, bson::BSONObjBuilder& builder);
 // Reads the elements from p on while they come in field order under the keys
