@@ -319,13 +319,21 @@ struct OpsOf<Cls, RowList<Rows...>> {
         return Value<typename Row::type>::template atDefault<Row>(Row::of(m));
     }
 
+    // Summed into one total from the first field on, as a hand writer adds
+    // line by line: a fold from the right holds every field's size apart
+    // until the last one is known, on the stack past a dozen fields.
+    template <class Form, class Row>
+    static ZVF_INLINE void addBytes(std::size_t& n, const Cls& m) {
+        if constexpr (std::is_same<Form, Compact>::value) {
+            if (atDefault<Row>(m)) return;
+        }
+        n += elementBytes<Form, Row>(m);
+    }
     template <class Form>
     static std::size_t bytes(const Cls& m) {
-        if constexpr (std::is_same<Form, Compact>::value) {
-            return ((atDefault<Rows>(m) ? 0 : elementBytes<Form, Rows>(m)) + ... + 0);
-        } else {
-            return (elementBytes<Form, Rows>(m) + ... + 0);
-        }
+        std::size_t n = 0;
+        (addBytes<Form, Rows>(n, m), ...);
+        return n;
     }
     template <class Form>
     static char* write(char* p, const Cls& m) {
