@@ -465,12 +465,26 @@ void binaryEncode(benchmark::State& state, const Plain* plain) {
     probe.report(state);
 }
 
+// Copies with every member's copy inline, where a call per text costs as
+// much as the rest: what the library's copy() is, and what a hand writer gets
+// from the compiler asked for it. A copy constructor goes inline or not as
+// the inliner weighs the calls of this whole file, so both sides' are taken
+// through the same one.
+template <class T>
+__attribute__((flatten)) T copyInline(const T& from) {
+    return from;
+}
+template <class T>
+__attribute__((flatten)) boost::shared_ptr<T> newCopy(const T& from) {
+    return boost::make_shared<T>(from);
+}
+
 template <class W>
 void libraryCopyConstruct(benchmark::State& state, const W* w) {
     const auto& m = w->msg();
     zvbench::LoopProbe probe;
     for (auto _ : state) {
-        auto copied(m);
+        auto copied = copyInline(m);
         benchmark::DoNotOptimize(copied);
     }
     probe.report(state);
@@ -480,7 +494,7 @@ template <class W>
 void handCopyConstruct(benchmark::State& state, const W* w) {
     zvbench::LoopProbe probe;
     for (auto _ : state) {
-        auto copied(w->plain);
+        auto copied = copyInline(w->plain);
         benchmark::DoNotOptimize(copied);
     }
     probe.report(state);
@@ -511,7 +525,7 @@ void handCopyMethod(benchmark::State& state, const W* w) {
     typedef decltype(w->plain) Plain;
     zvbench::LoopProbe probe;
     for (auto _ : state) {
-        boost::shared_ptr<Plain> copied = boost::make_shared<Plain>(w->plain);
+        boost::shared_ptr<Plain> copied = newCopy(w->plain);
         benchmark::DoNotOptimize(copied.get());
     }
     probe.report(state);
@@ -594,8 +608,7 @@ void handDeliveryKey(benchmark::State& state, const DeliveryWorkload* w) {
 void handCopyShared(benchmark::State& state) {
     const zvbench::DeliveryResp& shared = workloads().delivery.plain;
     for (auto _ : state) {
-        boost::shared_ptr<zvbench::DeliveryResp> copied =
-            boost::make_shared<zvbench::DeliveryResp>(shared);
+        boost::shared_ptr<zvbench::DeliveryResp> copied = newCopy(shared);
         benchmark::DoNotOptimize(copied.get());
     }
 }
@@ -605,8 +618,7 @@ void handCopyOwn(benchmark::State& state) {
     zvbench::DeliveryResp own = workloads().delivery.plain;
     own.m_accountInfo = boost::make_shared<zvbench::Account>(*own.m_accountInfo);
     for (auto _ : state) {
-        boost::shared_ptr<zvbench::DeliveryResp> copied =
-            boost::make_shared<zvbench::DeliveryResp>(own);
+        boost::shared_ptr<zvbench::DeliveryResp> copied = newCopy(own);
         benchmark::DoNotOptimize(copied.get());
     }
 }

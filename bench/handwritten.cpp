@@ -15,7 +15,18 @@ using driver::read;
 
 inline bool is(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
 
+// The library's comparison of each kind of member.
+inline bool same(bool a, bool b) { return a == b; }
+inline bool same(int a, int b) { return a == b; }
 inline bool same(double a, double b) { return a == b || std::fabs(a - b) < 1e-8; }
+// The lengths first, the bytes only when they agree; inline, where a call per
+// text would cost as much as the comparison.
+__attribute__((always_inline)) inline bool same(const std::string& a, const std::string& b) {
+    const std::size_t size = a.size();
+    return size == b.size() && (size == 0 || std::memcmp(a.data(), b.data(), size) == 0);
+}
+// A record by identity.
+inline bool same(const AccountPtr& a, const AccountPtr& b) { return a == b; }
 
 // ---- the account record
 
@@ -132,11 +143,6 @@ void decodeCompact(const bson::BSONObj& doc, LoginReq& m) {
             default: break;
         }
     }
-}
-
-bool equal(const LoginReq& a, const LoginReq& b) {
-    return a.accountType == b.accountType && a.branchNo == b.branchNo && a.userName == b.userName &&
-           a.password == b.password;
 }
 
 // ---- HGTQueryBusinessResp
@@ -361,25 +367,6 @@ void decodeCompact(const bson::BSONObj& doc, BusinessResp& m) {
             default: break;
         }
     }
-}
-
-bool equal(const BusinessResp& a, const BusinessResp& b) {
-    return a.success == b.success && a.error == b.error && a.positionStr == b.positionStr &&
-           a.bizDate == b.bizDate && a.bizTime == b.bizTime && a.secuid == b.secuid &&
-           a.exchangeType == b.exchangeType && a.stockAccount == b.stockAccount &&
-           a.stkCode == b.stkCode && a.stkName == b.stkName && a.entrustBS == b.entrustBS &&
-           a.entrustBSName == b.entrustBSName && a.bizNo == b.bizNo &&
-           same(a.bizPrice, b.bizPrice) && a.bizAmount == b.bizAmount &&
-           same(a.bizBalance, b.bizBalance) && a.bizStatus == b.bizStatus &&
-           a.entrustAmount == b.entrustAmount && a.entrustNo == b.entrustNo &&
-           same(a.entrustPrice, b.entrustPrice) && same(a.postBalance, b.postBalance) &&
-           a.postAmount == b.postAmount && same(a.fee_jsxf, b.fee_jsxf) &&
-           same(a.fee_sxf, b.fee_sxf) && same(a.fee_yhs, b.fee_yhs) && same(a.fee_ghf, b.fee_ghf) &&
-           same(a.fee_qsf, b.fee_qsf) && same(a.fee_jygf, b.fee_jygf) &&
-           same(a.fee_jsf, b.fee_jsf) && same(a.fee_zgf, b.fee_zgf) && same(a.fee_qtf, b.fee_qtf) &&
-           same(a.feefront, b.feefront) && same(a.fundEffect, b.fundEffect) &&
-           same(a.fundbal, b.fundbal) && same(a.settRate, b.settRate) &&
-           a.cancelFlag == b.cancelFlag && a.remark == b.remark;
 }
 
 // ---- HGTQueryDeliveryResp
@@ -645,26 +632,19 @@ void decodeCompact(const bson::BSONObj& doc, DeliveryResp& m) {
     }
 }
 
-bool equal(const DeliveryResp& a, const DeliveryResp& b) {
-    return a.success == b.success && a.error == b.error && a.positionStr == b.positionStr &&
-           a.clearDate == b.clearDate && a.bizDate == b.bizDate && a.entrustDate == b.entrustDate &&
-           a.entrustTime == b.entrustTime && a.bizTime == b.bizTime && a.bizFlag == b.bizFlag &&
-           a.bizName == b.bizName && a.fundAccount == b.fundAccount && a.moneyType == b.moneyType &&
-           a.exchangeType == b.exchangeType && a.secuid == b.secuid && a.custName == b.custName &&
-           a.orderId == b.orderId && a.stkCode == b.stkCode && a.stkName == b.stkName &&
-           a.entrustBS == b.entrustBS && a.entrustBSName == b.entrustBSName &&
-           a.entrustNo == b.entrustNo && a.entrustAmount == b.entrustAmount &&
-           same(a.entrustPrice, b.entrustPrice) && a.bizNo == b.bizNo && a.bizTimes == b.bizTimes &&
-           a.bizAmount == b.bizAmount && same(a.bizPrice, b.bizPrice) &&
-           same(a.bizBalance, b.bizBalance) && a.bizStatus == b.bizStatus &&
-           a.stockAccount == b.stockAccount && same(a.postBalance, b.postBalance) &&
-           a.postAmount == b.postAmount && same(a.fundEffect, b.fundEffect) &&
-           same(a.fee_yhs, b.fee_yhs) && same(a.fee_jsxf, b.fee_jsxf) &&
-           same(a.fee_sxf, b.fee_sxf) && same(a.fee_qsf, b.fee_qsf) &&
-           same(a.fee_jygf, b.fee_jygf) && same(a.feefront, b.feefront) &&
-           same(a.fee_jsf, b.fee_jsf) && same(a.fee_zgf, b.fee_zgf) &&
-           same(a.settRate, b.settRate) && a.m_accountInfo == b.m_accountInfo;
+// ---- equality, member by member in the order of the lists
+
+#define ZVB_SAME(pos, kind, name) &&same(a.name, b.name)
+
+bool equal(const LoginReq& a, const LoginReq& b) { return true ZVB_LOGIN_MEMBERS(ZVB_SAME); }
+bool equal(const BusinessResp& a, const BusinessResp& b) {
+    return true ZVB_BUSINESS_MEMBERS(ZVB_SAME);
 }
+bool equal(const DeliveryResp& a, const DeliveryResp& b) {
+    return true ZVB_DELIVERY_MEMBERS(ZVB_SAME);
+}
+
+#undef ZVB_SAME
 
 std::string deliveryKey(int bizDate, int bizTime, const std::string& fundAccount,
                         const std::string& stkCode, const std::string& entrustBSName,

@@ -34,7 +34,8 @@ void decodeCompact(const bson::BSONObj& doc, LoginReq& m);
 void decodeCompact(const bson::BSONObj& doc, BusinessResp& m);
 void decodeCompact(const bson::BSONObj& doc, DeliveryResp& m);
 
-// Member-wise equality: doubles within 1e-8, account records by identity.
+// Member-wise equality: doubles within 1e-8, account records by identity,
+// texts inline.
 bool equal(const LoginReq& a, const LoginReq& b);
 bool equal(const BusinessResp& a, const BusinessResp& b);
 bool equal(const DeliveryResp& a, const DeliveryResp& b);
