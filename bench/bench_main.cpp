@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -238,6 +240,35 @@ struct OddToDefault {
     }
 };
 
+// The plain struct's member at one position changed: to a value no
+// comparison takes for the old one; a text to one of the same length, so that
+// only its bytes tell; a record to a new one of the same content, records
+// comparing by identity.
+struct ChangeOne {
+    int target;
+    const char* name = nullptr;
+
+    template <std::size_t N, std::size_t P, class T>
+    void operator()(const char (&key)[N], const char (&position)[P], T& v) {
+        if (zvbench::compactPosition(position) != target) return;
+        name = key;
+        change(v);
+    }
+    static void change(bool& v) { v = !v; }
+    static void change(int& v) { v = v == INT_MAX ? 0 : v + 1; }
+    static void change(double& v) { v = std::fabs(v) < 1e15 ? v + 1 : v / 2; }
+    static void change(std::string& v) {
+        if (v.empty()) {
+            v = "x";
+        } else {
+            v.back() = v.back() == 'x' ? 'y' : 'x';
+        }
+    }
+    static void change(zvbench::AccountPtr& v) {
+        v = v ? boost::make_shared<zvbench::Account>(*v) : boost::make_shared<zvbench::Account>();
+    }
+};
+
 bool sameBytes(const std::string& bytes, const bson::BSONObj& doc) {
     return bytes.size() == static_cast<std::size_t>(doc.objsize()) &&
            std::memcmp(bytes.data(), doc.objdata(), bytes.size()) == 0;
@@ -285,6 +316,34 @@ std::string prepareHalf(Workload<Msg, Plain>& w) {
     zvbench::libbsonEncode(w.plainHalf, true, compact);
     if (!sameBytes(named, w.halfNamed)) return "half-default libbson named form differs";
     if (!sameBytes(compact, w.halfCompact)) return "half-default libbson compact form differs";
+    return std::string();
+}
+
+// Each member changed alone in a copy, the library's message changed by
+// reading that member's element of the changed struct's document: both
+// comparisons must call the copy unequal, or one stops short of a member.
+template <class Msg, class Plain>
+std::string comparisonsSeeEveryMember(const Workload<Msg, Plain>& w) {
+    for (std::size_t at = 0; at < w.fields; ++at) {
+        Plain changed = w.plain;
+        ChangeOne change{static_cast<int>(at)};
+        visitMembers(changed, change);
+        if (change.name == nullptr) return "no member at position " + std::to_string(at);
+        const std::string missed = std::string(" misses a change of ") + change.name;
+        if (zvbench::equal(w.plain, changed) || zvbench::equal(changed, w.plain)) {
+            return "hand-written comparison" + missed;
+        }
+        const bson::BSONObj doc = directNamed(changed);
+        bson::BSONObjBuilder one;
+        one.append(doc.getField(change.name));
+        Msg message = w.twin;
+        message.bsonValueFromObj(one.obj());
+        if (!zelvane::samples::namedDocument(message).binaryEqual(doc)) {
+            return std::string("the library's message takes the change of ") + change.name +
+                   " otherwise";
+        }
+        if (message == w.msg() || w.msg() == message) return "library comparison" + missed;
+    }
     return std::string();
 }
 
@@ -402,6 +461,8 @@ std::string prepare(Workload<Msg, Plain>& w) {
     }
     if (!zvbench::equal(w.plain, w.plainTwin)) return "hand-written comparison fails";
     if (!(w.msg() == w.twin)) return "library comparison fails";
+    const std::string unseen = comparisonsSeeEveryMember(w);
+    if (!unseen.empty()) return unseen;
     const zelvane::samples::RoundTrip trip = zelvane::samples::roundTrip(*w.message);
     if (!trip.named || !trip.compact) return "library round trip fails: " + trip.detail;
     return prepareHalf(w);
