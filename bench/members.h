@@ -227,4 +227,29 @@ ZVB_DESCRIBE(LoginReq, ZVB_LOGIN_MEMBERS)
 ZVB_DESCRIBE(BusinessResp, ZVB_BUSINESS_MEMBERS)
 ZVB_DESCRIBE(DeliveryResp, ZVB_DELIVERY_MEMBERS)
 
+// The exact size of a struct's elements in a form, for the encoders that size
+// the document before they write it.
+template <bool Compact>
+struct Sizer {
+    std::size_t bytes = 0;
+
+    static std::size_t value(bool) { return 1; }
+    static std::size_t value(int) { return 4; }
+    static std::size_t value(double) { return 8; }
+    static std::size_t value(const std::string& v) { return 4 + v.size() + 1; }
+    // The account record is written in the form of the document around it;
+    // the named form writes "no record" as an empty document.
+    static std::size_t value(const AccountPtr& v) {
+        Sizer s;
+        if (v) visitMembers(*v, s);
+        return 4 + s.bytes + 1;
+    }
+
+    template <std::size_t N, std::size_t P, class T>
+    void operator()(const char (&)[N], const char (&)[P], const T& v) {
+        if (Compact && atDefault(v)) return;
+        bytes += 1 + (Compact ? P : N) + value(v);
+    }
+};
+
 }  // namespace zvbench

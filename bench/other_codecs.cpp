@@ -49,10 +49,29 @@ struct BsonWriter {
     }
 };
 
+// What a bson_t holds in itself before it takes a buffer.
+const std::size_t kInlineBytes = 120;
+
+template <bool Compact, class T>
+std::size_t documentBytes(const T& m) {
+    Sizer<Compact> s;
+    visitMembers(m, s);
+    return 4 + s.bytes + 1;
+}
+
+// Sized first: a document past the bytes a bson_t holds inline takes one
+// buffer of its size at once, instead of growing through the powers of two
+// on the way. The reserve sets the document's length to that size; the
+// reinit empties the document again and keeps the buffer.
 template <class T>
 std::size_t encodeWithLibbson(const T& m, bool compact, std::string* out) {
+    const std::size_t bytes = compact ? documentBytes<true>(m) : documentBytes<false>(m);
     bson_t b;
     bson_init(&b);
+    if (bytes > kInlineBytes) {
+        bson_reserve_buffer(&b, static_cast<std::uint32_t>(bytes));
+        bson_reinit(&b);
+    }
     if (compact) {
         BsonWriter<true> w{&b};
         visitMembers(m, w);

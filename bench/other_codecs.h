@@ -13,9 +13,9 @@
 
 namespace zvbench {
 
-// libbson: the document of either form, written member by member with keys of
-// known length into `out` (replaced), and read back with the expected-next
-// key first; the same conversion rules as the library's.
+// libbson: the document of either form, sized first, written member by
+// member with keys of known length into `out` (replaced), and read back with
+// the expected-next key first; the same conversion rules as the library's.
 void libbsonEncode(const LoginReq& m, bool compact, std::string& out);
 void libbsonEncode(const BusinessResp& m, bool compact, std::string& out);
 void libbsonEncode(const DeliveryResp& m, bool compact, std::string& out);
