@@ -89,6 +89,31 @@ __attribute__((always_inline)) inline std::uint64_t keyDifference(const char* p)
     }
 }
 
+// A key's bytes with its NUL stored as constant words, as a compiler stores
+// a literal: a key's row is a symbol of a shared library, whose bytes it
+// would load first. The widest words that fit, then one that overlaps the
+// last to reach the end.
+template <std::size_t N>
+using WordOver = std::conditional_t<
+    N <= 1, std::uint8_t,
+    std::conditional_t<N <= 2, std::uint16_t,
+                       std::conditional_t<N <= 4, std::uint32_t, std::uint64_t>>>;
+template <class K, std::size_t At = 0>
+__attribute__((always_inline)) inline void putKey(char* p) {
+    constexpr std::size_t n = K::length + 1;
+    typedef WordFor<n - At> W;
+    constexpr W word = wordOf<W>(K::text, At);
+    std::memcpy(p + At, &word, sizeof word);
+    constexpr std::size_t rest = n - At - sizeof(W);
+    if constexpr (rest >= 8) {
+        putKey<K, At + sizeof(W)>(p);
+    } else if constexpr (rest > 0) {
+        typedef WordOver<rest> T;
+        constexpr T tail = wordOf<T>(K::text, n - sizeof(T));
+        std::memcpy(p + n - sizeof(T), &tail, sizeof tail);
+    }
+}
+
 // Nearly never: over the forty fields of a message, the way on through every
 // field must stay the expected one, or the compiler takes the last fields
 // for code that seldom runs and writes them for size.
@@ -311,7 +336,7 @@ struct OpsOf<Cls, RowList<Rows...>> {
     static ZVF_INLINE char* put(char* p, const Cls& m) {
         typedef Value<typename Row::type> V;
         *p = V::elementType;
-        std::memcpy(p + 1, Key<Form, Row>::text, Key<Form, Row>::length + 1);
+        putKey<Key<Form, Row>>(p + 1);
         return V::template put<Form>(p + 2 + Key<Form, Row>::length, Row::of(m));
     }
     template <class Row>
