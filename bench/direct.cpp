@@ -18,10 +18,28 @@ namespace {
 
 // ---- writes
 
+// A key's bytes with its NUL (N counts it) in words of 8, 4, 2 or 1 bytes,
+// the last one overlapping the one before: each a load the compiler folds
+// from the literal, so that type byte and key go out as a few stores of
+// constants, where a copy of any other length is expanded too late to merge.
+template <std::size_t At, std::size_t N>
+inline void copyKey(char* p, const char (&key)[N]) {
+    constexpr std::size_t left = N - At;
+    constexpr std::size_t word = left >= 8 ? 8 : left >= 4 ? 4 : left >= 2 ? 2 : 1;
+    std::memcpy(p + At, key + At, word);
+    constexpr std::size_t rest = left - word;
+    if constexpr (rest >= 8) {
+        copyKey<At + word>(p, key);
+    } else if constexpr (rest > 0) {
+        constexpr std::size_t tail = rest <= 2 ? rest : rest <= 4 ? 4 : 8;
+        std::memcpy(p + N - tail, key + N - tail, tail);
+    }
+}
+
 template <std::size_t N>
 inline char* head(char* p, char type, const char (&key)[N]) {
     *p = type;
-    std::memcpy(p + 1, key, N);  // N counts the terminating NUL
+    copyKey<0>(p + 1, key);
     return p + 1 + N;
 }
 
@@ -51,10 +69,11 @@ struct Writer {
     }
     template <std::size_t K>
     void element(const char (&key)[K], const std::string& v) {
-        p = put32(head(p, mongo::String, key), static_cast<std::int32_t>(v.size() + 1));
-        std::memcpy(p, v.data(), v.size());
-        p += v.size();
-        *p++ = '\0';
+        const std::size_t size = v.size();
+        p = put32(head(p, mongo::String, key), static_cast<std::int32_t>(size + 1));
+        std::memcpy(p, v.data(), size);
+        p[size] = '\0';
+        p += size + 1;
     }
     template <std::size_t K>
     void element(const char (&key)[K], const AccountPtr& v) {
