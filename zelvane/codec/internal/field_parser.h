@@ -130,7 +130,7 @@ public:
     template <class Form>
     static char* putField(char* p, const Msg& m) {
         if (leftOut<Form>(m)) return p;
-        return putElement<Codec, Form>(p, Key<Form>::text, Key<Form>::length, m.*Member);
+        return putElement<Codec, Form, Key<Form>>(p, m.*Member);
     }
     // While onTrack, reads the element at p when it carries this field's key,
     // is of the member's own type and is well formed before end, and returns

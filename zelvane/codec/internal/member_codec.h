@@ -37,7 +37,9 @@
 // (whole_message.h) are written once over this interface.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "zelvane/codec/internal/element_writer.h"
 #include "zelvane/framework/bson.h"
@@ -48,15 +50,65 @@ template <class T>
 struct MemberCodec;
 
 // An element written at p: type byte, key with its NUL, value; returns the
-// byte after it. The one writer of an element: with the field's key as a
-// constant in the whole-message writers, with the key given in the fallback.
-// The key is one of the fields' names or compact keys, NUL-terminated.
+// byte after it. With the key given: the fallback's (the whole-message
+// writers', whose keys are known at compile time, is below). The key is one
+// of the fields' names or compact keys, NUL-terminated.
 template <class Codec, class Form, class T>
 __attribute__((always_inline)) inline char* putElement(char* p, const char* key,
                                                        std::size_t keyLength, const T& v) {
     *p = Codec::elementType;
     std::memcpy(p + 1, key, keyLength + 1);
     return Codec::template put<Form>(p + 2 + keyLength, v);
+}
+
+// The bytes of a key known at compile time, from `at` on, as one word of
+// type W in memory order (little-endian, as the target is).
+template <class W>
+constexpr W keyWord(const char* text, std::size_t at) {
+    W word = 0;
+    for (std::size_t i = 0; i < sizeof(W); ++i) {
+        word |= static_cast<W>(static_cast<unsigned char>(text[at + i])) << (8 * i);
+    }
+    return word;
+}
+// The widest word of at most N bytes, and the narrowest of at least N.
+template <std::size_t N>
+using WordWithin =
+    std::conditional_t<N >= 8, std::uint64_t,
+                       std::conditional_t<N >= 4, std::uint32_t,
+                                          std::conditional_t<N >= 2, std::uint16_t, std::uint8_t>>>;
+template <std::size_t N>
+using WordOver = std::conditional_t<
+    N <= 1, std::uint8_t,
+    std::conditional_t<N <= 2, std::uint16_t,
+                       std::conditional_t<N <= 4, std::uint32_t, std::uint64_t>>>;
+
+// The key of Key (its text and length) with its NUL stored at p as constant
+// words, as a compiler stores a literal: a key's text is a symbol of the
+// library, whose bytes a copy would load first. The widest words that fit,
+// then one that overlaps the last to reach the end.
+template <class Key, std::size_t At = 0>
+__attribute__((always_inline)) inline void putKey(char* p) {
+    constexpr std::size_t n = Key::length + 1;
+    typedef WordWithin<n - At> W;
+    constexpr W word = keyWord<W>(Key::text, At);
+    std::memcpy(p + At, &word, sizeof word);
+    constexpr std::size_t rest = n - At - sizeof(W);
+    if constexpr (rest >= 8) {
+        putKey<Key, At + sizeof(W)>(p);
+    } else if constexpr (rest > 0) {
+        typedef WordOver<rest> T;
+        constexpr T tail = keyWord<T>(Key::text, n - sizeof(T));
+        std::memcpy(p + n - sizeof(T), &tail, sizeof tail);
+    }
+}
+
+// An element under a key known at compile time: the whole-message writers'.
+template <class Codec, class Form, class Key, class T>
+__attribute__((always_inline)) inline char* putElement(char* p, const T& v) {
+    *p = Codec::elementType;
+    putKey<Key>(p + 1);
+    return Codec::template put<Form>(p + 2 + Key::length, v);
 }
 
 // An element of a value in place appended to a builder, refused (naming it)
